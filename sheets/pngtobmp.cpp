@@ -77,7 +77,7 @@ bool Prepare(png_structp png, png_infop info, const tpngheader* h, png_size_t* r
             png_set_expand_gray_1_2_4_to_8(png);
     }
     if (h->colourType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
-    if (h->colourType & PNG_COLOR_MASK_COLOR) png_set_bgr(png);
+    if (h->colourType == PNG_COLOR_TYPE_RGB || h->colourType == PNG_COLOR_TYPE_RGB_ALPHA) png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     *rowBytes = png_get_rowbytes(png, info);
@@ -109,7 +109,7 @@ tinternaldib Decode(tpngcontext& ctx) {
         throw EPngError("PNG: picture of " + std::to_string(header->width) + " x " + std::to_string(header->height) +
                         " pixels is larger than " + std::to_string(kMaxDibSide) + " on a side");
 
-    const bool indexed = !(header->colourType & PNG_COLOR_MASK_COLOR);
+    const bool indexed = header->colourType == PNG_COLOR_TYPE_PALETTE || !(header->colourType & PNG_COLOR_MASK_COLOR);
     const int bits = indexed ? 8 : 24;
     png_size_t rowBytes = 0;
     if (!Prepare(png, info, header.get(), &rowBytes)) throw EPngError(ctx.message);
