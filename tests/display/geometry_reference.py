@@ -253,7 +253,9 @@ emit("LengthCase kVectorLength", [row(x, y, vector_length(x, y)) for x, y in poi
 emit("NormalizeCase kNormalize", [row(x, y, *normalize(x, y)) for x, y in points])
 
 pairs = [(("3", "4"), ("0", "0")), (("10.25", "-3.5"), ("9.75", "1.25")), (("0.1", "0.1"), ("0.3", "-0.2")),
-         (("1e-20", "0"), ("-1e-20", "0")), (("-640", "480"), ("-640", "480"))]
+         (("1e-20", "0"), ("-1e-20", "0")), (("-640", "480"), ("-640", "480")),
+         # the differences are not singles
+         (("180.3999786376953", "-72.4076919555664"), ("-0.00037170565337873995", "0.00017112372734118253"))]
 pairs = [((f(a), f(b)), (f(c), f(d))) for (a, b), (c, d) in pairs]
 emit("DistanceCase kDistance", [row(a[0], a[1], b[0], b[1], distance(a[0], a[1], b[0], b[1])) for a, b in pairs])
 emit("SumCase kAddVectors", [row(a[0], a[1], b[0], b[1], S(E(a[0] + b[0])), S(E(a[1] + b[1]))) for a, b in pairs])
@@ -278,7 +280,11 @@ def find_threshold_vector():
 
 t_below, t_above = find_threshold_vector()
 length_cases = [("0", "0", "3"), ("0.001", "0.002", "3"), ("3", "4", "10"), ("0.1", "0.7", "3"),
-                ("-2", "5", "0.5"), ("1e-23", "0", "3"), ("300", "-400", "2.75")]
+                ("-2", "5", "0.5"), ("1e-23", "0", "3"), ("300", "-400", "2.75"),
+                # each changes if one single rounding is left out: the squares, their sum, length squared
+                ("-42.756370544433594", "3.588200330734253", "7.377209663391113"),
+                ("-6.63543176651001", "-43.01445770263672", "1.9051889181137085"),
+                ("-44.20010757446289", "0.7435733079910278", "0.8461636304855347")]
 length_cases = [(f(a), f(b), f(c)) for a, b, c in length_cases]
 length_cases += [(t_below, mpf(0), f("3")), (t_above, mpf(0), f("3")), (mpf(0), t_below, f("3")),
                  (mpf(0), t_above, f("3")), (-t_above, mpf(0), f("3"))]
@@ -344,7 +350,8 @@ v3 = [tuple(f(c) for c in v) for v in v3]
 emit("RotateZCase kRotateZ", [row(*v, str(a), *rotate_z(*v, a)) for v in v3 for a in angles4096])
 
 v3len = [("1", "2", "2", "6"), ("0.1", "0.2", "0.3", "1"), ("0", "0", "0", "5"), ("1e-23", "0", "0", "1"),
-         ("1e-20", "1e-20", "1e-20", "2"), ("-3", "1e-4", "4", "-1.5"), ("1e15", "-1e15", "3e14", "0.25")]
+         ("1e-20", "1e-20", "1e-20", "2"), ("-3", "1e-4", "4", "-1.5"), ("1e15", "-1e15", "3e14", "0.25"),
+         ("-45.341732025146484", "35.84684753417969", "-21.039072036743164", "1")]  # sum kept extended
 v3len = [tuple(f(c) for c in v) for v in v3len]
 emit("Vector3Case kVector3Length", [row(*v, vector3_length(*v[:3]), *set_vector3_length(*v)) for v in v3len])
 
