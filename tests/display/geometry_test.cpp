@@ -128,8 +128,9 @@ TEST(AngleTables, EveryEntryMatchesTheExtendedPrecisionReference) {
     }
 }
 
-// Includes the three 4096-step entries next to a multiple of pi/2 (Cos[1024], Sin[2048],
-// Cos[3072]) where the x87 FSIN/FCOS instructions would give other tiny values.
+// The tables come from glibc's sinl/cosl. The x87 FSIN/FCOS instructions differ from them on
+// exactly three entries, next to multiples of pi/2: Cos4096[1024], Sin4096[2048] and
+// Cos4096[3072] would be -0x1p-65, -0x1p-64 and 0x1.cp-63 (both copies of the 4096 tables).
 TEST(AngleTables, PinnedEntries) {
     for (const TableEntry& e : kTableEntries) {
         const std::string name = e.table;
