@@ -120,10 +120,7 @@ void tstringlistex::LoadFromFile(const std::string& fileName) {
             break;
         }
     }
-    if (pending) {
-        if (line.back() == '\r') line.pop_back();
-        Add(line);
-    }
+    if (pending) Add(line);
     SetCapacity(Count());
 }
 
