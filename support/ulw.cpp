@@ -1,0 +1,5 @@
+#include "support/ulw.h"
+
+void LoadLayeredWindowFunctions() {}
+
+bool LayeredWindowAvailable() { return false; }
