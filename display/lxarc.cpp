@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -20,20 +20,39 @@ std::string LowerAscii(std::string_view s) {
     return out;
 }
 
-// Size of the stream from position 0, or an error when it cannot seek.
-std::uint64_t StreamSize(std::istream& in) {
-    in.clear();
-    in.seekg(0, std::ios::end);
-    const std::streamoff end = in.tellg();
-    if (!in || end < 0) throw ELXAError("archive stream cannot be measured");
-    return static_cast<std::uint64_t>(end);
+// An archive file read through the stream interface.
+class tarchivefile : public platform::TStream {
+public:
+    explicit tarchivefile(std::FILE* f) : file_(f) {}
+    ~tarchivefile() override { std::fclose(file_); }
+    std::int64_t Read(void* buffer, std::int64_t count) override {
+        return count > 0 ? std::int64_t(std::fread(buffer, 1, std::size_t(count), file_)) : 0;
+    }
+    std::int64_t Write(const void*, std::int64_t) override { return 0; }
+    std::int64_t Seek(std::int64_t offset, platform::TSeekOrigin origin) override {
+        const int whence = origin == platform::TSeekOrigin::soBeginning ? SEEK_SET
+                           : origin == platform::TSeekOrigin::soCurrent ? SEEK_CUR
+                                                                       : SEEK_END;
+        if (::fseeko(file_, off_t(offset), whence) != 0 && origin == platform::TSeekOrigin::soBeginning)
+            ::fseeko(file_, 0, SEEK_SET);
+        return std::int64_t(::ftello(file_));
+    }
+
+private:
+    std::FILE* file_;
+};
+
+void ReadAt(platform::TStream& in, std::uint64_t pos, std::uint8_t* dst, std::size_t n) {
+    in.SetPosition(std::int64_t(pos));
+    if (in.Position() != std::int64_t(pos)) throw ELXAError("archive ends early");
+    if (in.Read(dst, std::int64_t(n)) != std::int64_t(n)) throw ELXAError("archive ends early");
 }
 
-void ReadAt(std::istream& in, std::uint64_t pos, std::uint8_t* dst, std::size_t n) {
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(pos), std::ios::beg);
-    in.read(reinterpret_cast<char*>(dst), static_cast<std::streamsize>(n));
-    if (!in || static_cast<std::size_t>(in.gcount()) != n) throw ELXAError("archive ends early");
+std::unique_ptr<platform::TMemoryStream> ToStream(const std::vector<std::uint8_t>& bytes) {
+    auto out = std::make_unique<platform::TMemoryStream>();
+    out->WriteBuffer(bytes.data(), std::int64_t(bytes.size()));
+    out->SetPosition(0);
+    return out;
 }
 
 // Bounded reader over the packed bytes of one entry.
@@ -64,8 +83,9 @@ bool IsArchiveHeader(std::span<const std::uint8_t> header) {
     return header.size() >= 8 && header[4] == 'L' && header[5] == 'X' && header[6] == 'A' && header[7] == '0';
 }
 
-std::vector<std::uint8_t> ExpandBytePairs(std::span<const std::uint8_t> input, std::size_t fullSize,
-                                          std::size_t limit) {
+namespace {
+
+std::vector<std::uint8_t> Expand(std::span<const std::uint8_t> input, std::size_t fullSize, std::size_t limit) {
     if (fullSize > limit) throw ELXAError("entry is larger than the reader accepts");
     std::vector<std::uint8_t> out(fullSize, 0);
     std::size_t outPos = 0;
@@ -133,11 +153,27 @@ std::vector<std::uint8_t> ExpandBytePairs(std::span<const std::uint8_t> input, s
     return out;
 }
 
-std::vector<std::uint8_t> ExtractEntry(std::istream& archive, std::string_view id) {
-    const std::uint64_t size = StreamSize(archive);
+} // namespace
+
+std::unique_ptr<platform::TMemoryStream> ExpandBytePairs(platform::TStream& input, std::size_t fullSize,
+                                                         std::size_t limit) {
+    if (fullSize > limit) throw ELXAError("entry is larger than the reader accepts");
+    const std::int64_t start = input.Position();
+    const std::int64_t end = input.Size();
+    if (end - start > std::int64_t(limit)) throw ELXAError("packed data is larger than the reader accepts");
+    std::vector<std::uint8_t> packed(std::size_t(end > start ? end - start : 0));
+    input.SetPosition(start);
+    input.ReadBuffer(packed.data(), std::int64_t(packed.size()));
+    return ToStream(Expand(packed, fullSize, limit));
+}
+
+std::unique_ptr<platform::TMemoryStream> ExtractEntry(platform::TStream& archive, std::string_view id) {
+    const std::int64_t streamSize = archive.Size();
+    const std::uint64_t size = streamSize > 0 ? std::uint64_t(streamSize) : 0;
 
     std::array<std::uint8_t, kLXAHeaderSize> header{};
-    ReadAt(archive, 0, header.data(), header.size());
+    archive.SetPosition(0);
+    archive.ReadBuffer(header.data(), std::int64_t(header.size()));
     if (!IsArchiveHeader(header)) throw ELXAError("Lumex Archiveの扱えるデータではありません");
 
     const std::int32_t packing = ReadInt32(&header[0]);
@@ -166,6 +202,7 @@ std::vector<std::uint8_t> ExtractEntry(std::istream& archive, std::string_view i
     }
     table.clear();
     table.shrink_to_fit();
+    archive.SetPosition(0);
 
     if (position == 0)
         throw ELXAError("アーカイブ内には指定されたID '" + std::string(id) + "' を持つデータが見つかりません");
@@ -179,12 +216,13 @@ std::vector<std::uint8_t> ExtractEntry(std::istream& archive, std::string_view i
 
     std::vector<std::uint8_t> data(static_cast<std::size_t>(readSize));
     if (!data.empty()) ReadAt(archive, std::uint64_t(position), data.data(), data.size());
-    if (packing != 1) return data;
-    return ExpandBytePairs(data, static_cast<std::size_t>(full));
+    if (packing != 1) return ToStream(data);
+    return ToStream(Expand(data, static_cast<std::size_t>(full), kLXAMaxEntrySize));
 }
 
-std::vector<std::uint8_t> ExtractEntry(const std::string& fileName, std::string_view id) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) throw std::system_error(errno, std::generic_category(), "Cannot open file \"" + fileName + "\"");
+std::unique_ptr<platform::TMemoryStream> ExtractEntry(const std::string& fileName, std::string_view id) {
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (!f) throw platform::EInOutError("Cannot open file \"" + fileName + "\"", errno);
+    tarchivefile file(f);
     return ExtractEntry(file, id);
 }

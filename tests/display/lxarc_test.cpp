@@ -7,9 +7,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -53,9 +51,30 @@ Bytes Archive(std::int32_t packing, const std::vector<Entry>& entries, std::opti
     return a;
 }
 
+std::unique_ptr<platform::TMemoryStream> StreamOf(const Bytes& b) {
+    auto s = std::make_unique<platform::TMemoryStream>();
+    s->WriteBuffer(b.data(), std::int64_t(b.size()));
+    s->SetPosition(0);
+    return s;
+}
+
+// The stream's bytes; it must stand at position 0.
+Bytes BytesOf(platform::TStream& s) {
+    EXPECT_EQ(s.Position(), 0);
+    Bytes b(std::size_t(s.Size()));
+    s.ReadBuffer(b.data(), std::int64_t(b.size()));
+    return b;
+}
+
 Bytes Extract(const Bytes& archive, std::string_view id) {
-    std::istringstream in(std::string(archive.begin(), archive.end()));
-    return ExtractEntry(in, id);
+    auto in = StreamOf(archive);
+    in->SetPosition(100); // the reader seeks for itself
+    return BytesOf(*ExtractEntry(*in, id));
+}
+
+Bytes Expand(const Bytes& packed, std::size_t full, std::size_t limit = kLXAMaxEntrySize) {
+    auto in = StreamOf(packed);
+    return BytesOf(*ExpandBytePairs(*in, full, limit));
 }
 
 std::string ErrorOf(const Bytes& archive, std::string_view id) {
@@ -160,10 +179,13 @@ TEST(LXArc, StoredEntryIsReadWithItsFullSize) {
     EXPECT_EQ(Extract(a, "y"), B("tail"));
 }
 
-TEST(LXArc, WrongMagicIsRefused) {
+TEST(LXArc, WrongMagicIsRefusedAndAShortHeaderIsAReadError) {
     Bytes a = Archive(0, {{"x", B("abc"), 3, 3}});
     a[6] = 'B';
     EXPECT_EQ(ErrorOf(a, "x"), kNotArchive);
+    Bytes shortHeader = Archive(0, {});
+    shortHeader.resize(255);
+    EXPECT_THROW(Extract(shortHeader, "x"), platform::EReadError);
 }
 
 TEST(LXArc, PackedEntriesExpandLiteralRunsNestedPairsAndSeveralBlocks) {
@@ -185,12 +207,12 @@ TEST(LXArc, PackedEntriesExpandLiteralRunsNestedPairsAndSeveralBlocks) {
 }
 
 TEST(LXArc, ExpansionOfAnEmptyInputIsTheZeroFilledFullSize) {
-    EXPECT_EQ(ExpandBytePairs({}, 3), Bytes(3, 0));
-    EXPECT_EQ(ExpandBytePairs(Block({}, B("plain")), 5), B("plain"));
+    EXPECT_EQ(Expand({}, 3), Bytes(3, 0));
+    EXPECT_EQ(Expand(Block({}, B("plain")), 5), B("plain"));
     // The deepest nesting 256 codes allow (255 levels) fits the stack exactly.
     std::map<int, std::pair<int, int>> chain;
     for (int c = 1; c < 256; ++c) chain[c] = {c - 1, 0};
-    EXPECT_EQ(ExpandBytePairs(Block(chain, {255}), 0), Bytes(256, 0));
+    EXPECT_EQ(Expand(Block(chain, {255}), 0), Bytes(256, 0));
 }
 
 TEST(LXArc, FileFormReadsTheArchiveAndReportsOpenFailures) {
@@ -200,9 +222,10 @@ TEST(LXArc, FileFormReadsTheArchiveAndReportsOpenFailures) {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size()));
     }
-    EXPECT_EQ(ExtractEntry(path.string(), "ENTRY"), B("data"));
+    EXPECT_EQ(BytesOf(*ExtractEntry(path.string(), "ENTRY")), B("data"));
+    EXPECT_THROW(ExtractEntry(path.string(), "other"), ELXAError);
     std::filesystem::remove(path);
-    EXPECT_THROW(ExtractEntry(path.string(), "entry"), std::system_error);
+    EXPECT_THROW(ExtractEntry(path.string(), "entry"), platform::EInOutError);
 }
 
 // Each malformed archive is refused with ELXAError; none may read or write outside its buffers.
@@ -221,14 +244,11 @@ TEST(LXArc, MalformedArchivesAreRefused) {
     const Bytes cycle2 = Block({{200, {201, 'a'}}, {201, {200, 'b'}}}, {'a', 201});
     Bytes pairRun = {255, 128, 127}; // c 128, literal 128, then 128 pairs from 129
     for (int c = 129; c < 256; ++c) pairRun.push_back(std::uint8_t(c));
-    Bytes shortHeader = Archive(0, {});
-    shortHeader.resize(200);
     Bytes hugeCount = Archive(0, {{"e", B("abc"), 3, 3}}, 0x7FFFFFFF);
     Bytes tableShort = Archive(0, {{"e", B("abc"), 3, 3}}, 2);
 
     struct Case { const char* name; Bytes archive; };
     const std::vector<Case> cases = {
-        {"header shorter than 256 bytes", shortHeader},
         {"negative entry count", Archive(0, {{"e", B("abc"), 3, 3}}, -1)},
         {"entry count beyond the file", hugeCount},
         {"table one entry short", tableShort},
@@ -261,10 +281,10 @@ TEST(LXArc, ExpansionStopsAtItsLimit) {
     std::map<int, std::pair<int, int>> bomb;
     for (int c = 201; c < 256; ++c) bomb[c] = {c - 1, c - 1};
     const Bytes data = Block(bomb, {255});
-    EXPECT_THROW(ExpandBytePairs(data, 16, 4096), ELXAError);
-    EXPECT_THROW(ExpandBytePairs({}, 4097, 4096), ELXAError);
+    EXPECT_THROW(Expand(data, 16, 4096), ELXAError);
+    EXPECT_THROW(Expand({}, 4097, 4096), ELXAError);
     // Within the limit the same kind of tree expands fully.
     std::map<int, std::pair<int, int>> small;
     for (int c = 201; c <= 210; ++c) small[c] = {c - 1, c - 1};
-    EXPECT_EQ(ExpandBytePairs(Block(small, {210}), 0, 4096), Bytes(1024, 200));
+    EXPECT_EQ(Expand(Block(small, {210}), 0, 4096), Bytes(1024, 200));
 }
