@@ -1,5 +1,7 @@
 #include "sheets/graphicsdll.h"
 
+#include "support/ulw.h"
+
 const std::array<const char*, kGraphicsEntryCount> kGraphicsEntryNames = {
     "drawlinewithframe", "drawline", "drawpointwithframe", "drawpoint", "create24", "create32", "overlay2",
     "loadpngmemory", "drawtextwithframe", "drawtext", "blt", "drawrect", "fillrect", "selectpen", "deselectpen",
@@ -16,9 +18,6 @@ void* LoadNothing(const char*) { return nullptr; }
 void* NoEntry(void*, const char*) { return nullptr; }
 void FreeNothing(void*) {}
 const tlibraryloader kNoLibraries = {LoadNothing, NoEntry, FreeNothing};
-
-// Layered-window updates: this platform's windows have none.
-constexpr bool kLayeredWindows = false;
 
 const tlibraryloader* loader = &kNoLibraries;
 tgraphicsdll state;
@@ -44,7 +43,7 @@ void BindGraphicsDll(const std::string& fileName) {
     state.Bound = true;
     for (int i = 0; i < kGraphicsEntryCount; ++i) state.Entries[i] = loader->Entry(state.Handle, kGraphicsEntryNames[i]);
     if (auto set = GraphicsDllEntry<tsetlayeredmodeproc>(tgraphicsentry::setlayeredmode))
-        set(kLayeredWindows ? 1u : 0u);
+        set(LayeredWindowAvailable() ? 1u : 0u);
 }
 
 void UnbindGraphicsDll() {

@@ -1,6 +1,7 @@
 #include "sheets/pngtobmp.h"
 
 #include "platform/files.h"
+#include "platform/resources.h"
 
 #include <png.h>
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -182,6 +182,39 @@ tbmpblock FromFile(const std::string& fileName, twidening widening) {
     return ToBmp(DecodePngFileToDib(fileName), widening);
 }
 
+std::int32_t HeaderInt32(const tbmpblock& b, std::size_t at) {
+    const std::uint8_t* p = b.Data.get() + at;
+    return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                                     std::uint32_t(p[3]) << 24);
+}
+
+// Hands the BMP image to the stream and reports its size from the information header.
+void Deliver(tgmemorystream& stream, tbmpblock block, std::int32_t& width, std::int32_t& height) {
+    const std::int32_t w = HeaderInt32(block, 18);
+    const std::int32_t h = HeaderInt32(block, 22);
+    const std::int32_t size = block.Size;
+    stream.SetMemory(std::move(block.Data), size);
+    stream.SetPosition(0);
+    width = w;
+    height = h;
+}
+
+void FromResource(tgmemorystream& stream, std::int32_t id, const std::string& type, std::int32_t& width,
+                  std::int32_t& height, twidening widening) {
+    width = 0;
+    height = 0;
+    const platform::ResourceData res = platform::FindResource(type, platform::ResourceName(id));
+    if (!res.found) return;
+    Deliver(stream, ToBmp(DecodePngToDib(res.bytes), widening), width, height);
+}
+
+void FromLooseFile(tgmemorystream& stream, const std::string& fileName, std::int32_t& width, std::int32_t& height,
+                   twidening widening) {
+    width = 0;
+    height = 0;
+    Deliver(stream, FromFile(fileName, widening), width, height);
+}
+
 } // namespace
 
 tinternaldib DecodePngToDib(std::span<const std::uint8_t> png) {
@@ -193,7 +226,7 @@ tinternaldib DecodePngToDib(std::span<const std::uint8_t> png) {
 tinternaldib DecodePngFileToDib(const std::string& fileName) {
     const std::string path = platform::MapPath(fileName);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) throw std::system_error(errno, std::generic_category(), "Cannot open file \"" + fileName + "\"");
+    if (!file) throw platform::EInOutError("Cannot open file \"" + fileName + "\"", errno);
     tpngcontext ctx;
     ctx.file = file.get();
     return Decode(ctx);
@@ -208,3 +241,27 @@ tbmpblock PngMemoryToBmpLeft(std::span<const std::uint8_t> png) { return FromMem
 tbmpblock PngFileToBmp(const std::string& fileName) { return FromFile(fileName, twidening::none); }
 tbmpblock PngFileToBmpCentred(const std::string& fileName) { return FromFile(fileName, twidening::centred); }
 tbmpblock PngFileToBmpLeft(const std::string& fileName) { return FromFile(fileName, twidening::left); }
+
+void DecodePngResource(tgmemorystream& stream, std::int32_t id, const std::string& resourceType, std::int32_t& width,
+                       std::int32_t& height) {
+    FromResource(stream, id, resourceType, width, height, twidening::none);
+}
+void DecodePngResourceCentred(tgmemorystream& stream, std::int32_t id, const std::string& resourceType,
+                              std::int32_t& width, std::int32_t& height) {
+    FromResource(stream, id, resourceType, width, height, twidening::centred);
+}
+void DecodePngResourceLeft(tgmemorystream& stream, std::int32_t id, const std::string& resourceType,
+                           std::int32_t& width, std::int32_t& height) {
+    FromResource(stream, id, resourceType, width, height, twidening::left);
+}
+void DecodePngFile(tgmemorystream& stream, const std::string& fileName, std::int32_t& width, std::int32_t& height) {
+    FromLooseFile(stream, fileName, width, height, twidening::none);
+}
+void DecodePngFileCentred(tgmemorystream& stream, const std::string& fileName, std::int32_t& width,
+                          std::int32_t& height) {
+    FromLooseFile(stream, fileName, width, height, twidening::centred);
+}
+void DecodePngFileLeft(tgmemorystream& stream, const std::string& fileName, std::int32_t& width,
+                       std::int32_t& height) {
+    FromLooseFile(stream, fileName, width, height, twidening::left);
+}

@@ -4,9 +4,11 @@
 
 #include <zlib.h>
 
+#include "platform/files.h"
+#include "platform/resources.h"
+
 #include <filesystem>
 #include <fstream>
-#include <system_error>
 
 using namespace pngtest;
 
@@ -285,11 +287,116 @@ TEST(PngToBmp, FileFormsReadLooseFilesAndReportMissingOnes) {
     EXPECT_EQ(View(PngFileToBmpLeft(windowsStyle)).Width(), 64);
     const tbmpblock centred = PngFileToBmpCentred(windowsStyle);
     EXPECT_EQ(View(centred).ColourAt(24, 0), Pattern(0, 0));
-    EXPECT_THROW(PngFileToBmp(dir.string() + "/sprite/131.png"), std::system_error);
+    EXPECT_THROW(PngFileToBmp(dir.string() + "/sprite/131.png"), platform::EInOutError);
     {
         std::ofstream cut(dir / "sprite" / "132.png", std::ios::binary);
         cut.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size() / 2));
     }
     EXPECT_THROW(PngFileToBmp(dir.string() + "/sprite/132.png"), EPngError);
+    fs::remove_all(dir);
+}
+
+namespace {
+// Resource bytes stay registered for the whole run.
+const Bytes& Keep(Bytes b) {
+    static std::vector<std::unique_ptr<Bytes>> kept;
+    kept.push_back(std::make_unique<Bytes>(std::move(b)));
+    return *kept.back();
+}
+void Register(const std::string& type, int id, const Bytes& bytes) {
+    const Bytes& kept = Keep(bytes);
+    platform::RegisterResource(type, platform::ResourceName(id), kept.data(), kept.size());
+}
+tbmpview StreamView(const tgmemorystream& s) {
+    return {static_cast<const std::uint8_t*>(s.Block()), 0};
+}
+} // namespace
+
+TEST(DecodePng, ResourceEntryPointsFillTheStreamAndReportTheSize) {
+    Register("SPRITE", 9130, RgbPng(16, 4, [](int x, int y) { return Pattern(x, y); }));
+    using tentry = void (*)(tgmemorystream&, std::int32_t, const std::string&, std::int32_t&, std::int32_t&);
+    struct Case {
+        const char* name;
+        tentry entry;
+        std::int32_t width;
+        int at;
+    };
+    for (const Case& c : {Case{"plain", DecodePngResource, 16, 0}, Case{"centred", DecodePngResourceCentred, 64, 24},
+                          Case{"left", DecodePngResourceLeft, 64, 0}}) {
+        tgmemorystream stream;
+        std::int32_t w = -1, h = -1;
+        c.entry(stream, 9130, "sprite", w, h); // the type compares without regard to case
+        EXPECT_EQ(w, c.width) << c.name;
+        EXPECT_EQ(h, 4) << c.name;
+        ASSERT_NE(stream.Block(), nullptr) << c.name;
+        EXPECT_EQ(stream.Position(), 0) << c.name;
+        EXPECT_EQ(stream.Size(), 54 + c.width * 3 * 4) << c.name;
+        std::uint8_t magic[2] = {0, 0};
+        stream.ReadBuffer(magic, 2);
+        EXPECT_EQ(magic[0], 'B');
+        EXPECT_EQ(magic[1], 'M');
+        EXPECT_EQ(StreamView(stream).ColourAt(c.at + 3, 2), Pattern(3, 2)) << c.name;
+        stream.ReleaseMemory();
+        EXPECT_EQ(stream.Block(), nullptr);
+    }
+}
+
+TEST(DecodePng, MissingResourceGivesNoPictureAndLeavesTheStream) {
+    static const std::uint8_t old[4] = {1, 2, 3, 4};
+    tgmemorystream stream;
+    stream.SetMemory(static_cast<const void*>(old), 4);
+    stream.SetPosition(2);
+    std::int32_t w = 77, h = 88;
+    DecodePngResource(stream, 9999, "SPRITE", w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(stream.Block(), old);
+    EXPECT_EQ(stream.Size(), 4);
+    EXPECT_EQ(stream.Position(), 2);
+    // Another type with the same number is another resource.
+    Register("OTHER", 9131, RgbPng(2, 2, [](int, int) { return 0u; }));
+    DecodePngResourceCentred(stream, 9131, "SPRITE", w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(stream.Block(), old);
+}
+
+TEST(DecodePng, UndecodableResourceRaisesAndMakesNoPicture) {
+    const Bytes good = RgbPng(8, 8, [](int x, int y) { return Pattern(x, y); });
+    Register("SPRITE", 9132, Bytes(good.begin(), good.begin() + long(good.size()) - 30));
+    tgmemorystream stream;
+    std::int32_t w = 5, h = 5;
+    EXPECT_THROW(DecodePngResourceLeft(stream, 9132, "SPRITE", w, h), EPngError);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(stream.Block(), nullptr);
+}
+
+// The sprite-sheet manager's loose file, named as it names it, beside the executable.
+TEST(DecodePng, LooseFileBesideTheExecutable) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("decodepng_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sprite");
+    const Bytes png = RgbPng(32, 3, [](int x, int y) { return Pattern(x, y); });
+    {
+        std::ofstream out(dir / "sprite" / "135.png", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    platform::SetExeFolder(dir.string() + "/");
+    const std::string name = platform::ExeFolder() + "sprite\\" + std::to_string(135) + ".png";
+    tgmemorystream stream;
+    std::int32_t w = 0, h = 0;
+    DecodePngFileCentred(stream, name, w, h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(StreamView(stream).ColourAt(16, 0), Pattern(0, 0));
+    EXPECT_EQ(StreamView(stream).ColourAt(15, 0), Pattern(31, 2));
+    DecodePngFile(stream, name, w, h); // the old block is freed by the new one
+    EXPECT_EQ(w, 32);
+    DecodePngFileLeft(stream, name, w, h);
+    EXPECT_EQ(StreamView(stream).ColourAt(0, 1), Pattern(0, 1));
+    stream.ReleaseMemory();
+    EXPECT_THROW(DecodePngFile(stream, platform::ExeFolder() + "sprite\\136.png", w, h), platform::EInOutError);
+    EXPECT_EQ(w, 0);
+    platform::SetExeFolder("");
     fs::remove_all(dir);
 }
