@@ -51,8 +51,22 @@ HRESULT IDirectSound3DBuffer::SetAllParameters(const DS3DBUFFER* params, std::ui
     return DS_OK;
 }
 
-std::uint32_t IDirectSound3DBuffer::AddRef() { return buffer_->AddRef(); }
-std::uint32_t IDirectSound3DBuffer::Release() { return buffer_->Release(); }
+std::uint32_t IDirectSound3DBuffer::AddRef() {
+    buffer_->AddRef();
+    std::lock_guard guard(buffer_->owner_->lock_);
+    return ++refs_;
+}
+
+std::uint32_t IDirectSound3DBuffer::Release() {
+    std::uint32_t left;
+    {
+        std::lock_guard guard(buffer_->owner_->lock_);
+        if (refs_ == 0) return 0;
+        left = --refs_;
+    }
+    buffer_->Release(); // may free this interface with its buffer
+    return left;
+}
 
 HRESULT IDirectSound3DListener::GetAllParameters(DS3DLISTENER* params) {
     if (!params) return DSERR_INVALIDPARAM;
@@ -68,8 +82,22 @@ HRESULT IDirectSound3DListener::SetAllParameters(const DS3DLISTENER* params, std
     return DS_OK;
 }
 
-std::uint32_t IDirectSound3DListener::AddRef() { return buffer_->AddRef(); }
-std::uint32_t IDirectSound3DListener::Release() { return buffer_->Release(); }
+std::uint32_t IDirectSound3DListener::AddRef() {
+    buffer_->AddRef();
+    std::lock_guard guard(buffer_->owner_->lock_);
+    return ++refs_;
+}
+
+std::uint32_t IDirectSound3DListener::Release() {
+    std::uint32_t left;
+    {
+        std::lock_guard guard(buffer_->owner_->lock_);
+        if (refs_ == 0) return 0;
+        left = --refs_;
+    }
+    buffer_->Release();
+    return left;
+}
 
 // ---- buffers ----
 
@@ -200,6 +228,7 @@ HRESULT IDirectSoundBuffer::QueryInterface(REFIID iid, void** object) {
             buffer3D_->params_.flMaxDistance = 1e9f;
         }
         ++refs_;
+        ++buffer3D_->refs_;
         *object = buffer3D_.get();
         return DS_OK;
     }
@@ -212,6 +241,7 @@ HRESULT IDirectSoundBuffer::QueryInterface(REFIID iid, void** object) {
                 listener_->params_.flDopplerFactor = 1.0f;
         }
         ++refs_;
+        ++listener_->refs_;
         *object = listener_.get();
         return DS_OK;
     }

@@ -93,7 +93,8 @@ class IDirectSound;
 class IDirectSoundBuffer;
 struct SoundStorage;
 
-// The 3D interfaces keep their parameters; the mixer does not place sounds in space.
+// The 3D interfaces keep their parameters; the mixer does not place sounds in space. Their
+// Release answers the references left on the interface itself.
 class IDirectSound3DBuffer {
 public:
     HRESULT GetAllParameters(DS3DBUFFER* params);
@@ -105,6 +106,7 @@ private:
     friend class IDirectSoundBuffer;
     explicit IDirectSound3DBuffer(IDirectSoundBuffer* buffer) : buffer_(buffer) {}
     IDirectSoundBuffer* buffer_;
+    std::uint32_t refs_ = 0; // references taken through this interface (each holds the buffer too)
     DS3DBUFFER params_;
 };
 
@@ -119,6 +121,7 @@ private:
     friend class IDirectSoundBuffer;
     explicit IDirectSound3DListener(IDirectSoundBuffer* buffer) : buffer_(buffer) {}
     IDirectSoundBuffer* buffer_;
+    std::uint32_t refs_ = 0;
     DS3DLISTENER params_;
 };
 
