@@ -8,7 +8,9 @@
 
 using namespace platform;
 
-tcomponentlog& SonvelLog() {
+namespace sonvel {
+
+tcomponentlog& Log() {
     static tcomponentlog log = [] {
         tcomponentlog l("sonvel.debug");
         l.Raise = [](const std::string& message) { throw ESonvel(message); };
@@ -17,11 +19,14 @@ tcomponentlog& SonvelLog() {
     return log;
 }
 
-void DebugLog(const std::string& message) { SonvelLog().DebugLog(message); }
+void DebugLog(const std::string& message) { Log().DebugLog(message); }
 
-std::int32_t CheckResult(std::int32_t result, const std::string& message) {
-    return SonvelLog().CheckResult(result, message);
-}
+std::int32_t CheckResult(std::int32_t result, const std::string& message) { return Log().CheckResult(result, message); }
+
+} // namespace sonvel
+
+using sonvel::CheckResult;
+using sonvel::DebugLog;
 
 namespace {
 
@@ -251,7 +256,7 @@ TSonvel::TSonvel(TComponent* owner) : TComponent(owner) {
 
 void TSonvel::SetDebugOption(TSonvelDebugOption option) {
     debugOption_ = option;
-    tcomponentlog& log = SonvelLog();
+    tcomponentlog& log = sonvel::Log();
     log.Halt = (option & svoHaltOnError) != 0;
     log.Log = (option & svoDebugMessage) != 0;
     log.Except = (option & svoExceptOnError) != 0;
@@ -310,7 +315,7 @@ TSonvelChannel* TSonvel::GetChannel(int index) {
     std::snprintf(message, sizeof message, "チャンネル番号%dは無効です、%d～%dの範囲で指定してください", index, 0,
                   static_cast<int>(channelCount_) - 1);
     DebugLog(message);
-    if (SonvelLog().Halt) Halt(1, std::string("sonvel: ") + message);
+    if (sonvel::Log().Halt) Halt(1, std::string("sonvel: ") + message);
     return nullptr;
 }
 

@@ -20,9 +20,11 @@ public:
 };
 
 // The sound module's log ("sonvel.debug") and its switches, shared by every TSonvel.
-tcomponentlog& SonvelLog();
+namespace sonvel {
+tcomponentlog& Log();
 void DebugLog(const std::string& message);
 std::int32_t CheckResult(std::int32_t result, const std::string& message);
+} // namespace sonvel
 
 class TSonvel;
 class TSonvelChannel;
