@@ -109,7 +109,7 @@ TEST_F(SonvelTest, WaveParserAcceptsGoodImagesAndRefusesMalformedOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<std::uint8_t[]> heap(new std::uint8_t[c.image.size() + (c.image.empty() ? 1 : 0)]);
-        std::memcpy(heap.get(), c.image.data(), c.image.size());
+        if (!c.image.empty()) std::memcpy(heap.get(), c.image.data(), c.image.size());
         TSonvelWaveData wave(sonvel.get(), c.image.empty() ? nullptr : heap.get(), static_cast<std::int32_t>(c.image.size()));
         EXPECT_EQ(wave.Buffer() != nullptr, c.playable);
         if (c.playable) {

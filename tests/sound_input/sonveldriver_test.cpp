@@ -371,7 +371,7 @@ TEST(OggDecoder, BuildsAWaveImageOrNothing) {
     // Truncated and empty streams give nothing.
     for (std::size_t cut : {std::size_t(0), std::size_t(20), ogg.size() / 2}) {
         std::unique_ptr<std::uint8_t[]> heap(new std::uint8_t[cut + 1]);
-        std::memcpy(heap.get(), ogg.data(), cut);
+        if (cut) std::memcpy(heap.get(), ogg.data(), cut);
         DecodeOggPointer(heap.get(), static_cast<std::int32_t>(cut), image);
         if (cut < ogg.size() / 2) {
             EXPECT_TRUE(image.empty()) << cut;
