@@ -227,23 +227,27 @@ void PaintExplosion(Canvas& c, int cell) {
         return;
     }
     Rng rng(97 + cell);
-    // Core flash, fireball and smoke shell.
-    const float fire = R * (0.2f + 0.5f * std::sqrt(t));
-    const float bright = std::max(0.0f, 1 - t * 1.2f);
-    c.Glow(cx, cy, fire, Mix(Hex(0xFFF0C0), Hex(0xFF5010), t), 1.5f, 0.8f + bright);
-    c.Glow(cx, cy, fire * 0.5f, kWhite, 2, bright * 1.2f);
-    if (cell > 2) c.Ring(cx, cy, fire * 0.95f, 3 + 6 * t, Hex(0xFF7020), 0.5f * (1 - t));
+    const float fade = std::pow(1 - t, 1.3f);
+    // Fireball, white core and an expanding heat ring, all additive.
+    const float fire = R * (0.22f + 0.45f * std::sqrt(t));
+    c.Glow(cx, cy, fire, Mix(Hex(0xFFE0A0), Hex(0xC03008), t), 1.4f, 0.25f + 1.1f * fade);
+    c.Glow(cx, cy, fire * 0.45f, kWhite, 2, 1.4f * std::max(0.0f, 1 - t * 1.5f));
+    const float ringR = R * (0.3f + 0.62f * t), ringW = 3 + 5 * t;
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+            c.Add(x, y, Hex(0xFF9040), 0.55f * fade * std::exp(-std::pow((d - ringR) / ringW, 2)));
+        }
     // Blobs of flame that drift outward.
     Rng blobs(11);
     for (int i = 0; i < 14; ++i) {
         const float a = blobs.Next() * 2 * kPi, d = (0.3f + 0.5f * blobs.Next()) * fire, s = (0.1f + 0.1f * blobs.Next()) * R;
-        c.Glow(cx + std::cos(a) * d, cy + std::sin(a) * d, s * (0.6f + t), Mix(Hex(0xFFC040), Hex(0x802008), t), 2,
-               0.8f * (1 - t * 0.8f));
+        c.Glow(cx + std::cos(a) * d, cy + std::sin(a) * d, s * (0.6f + t), Mix(Hex(0xFFC040), Hex(0x902808), t), 2, 0.9f * fade);
     }
     // Sparks flying out.
     for (int i = 0; i < 20; ++i) {
         const float a = rng.Next() * 2 * kPi, d = R * (0.3f + 0.55f * t) * (0.7f + 0.3f * rng.Next());
-        c.Glow(cx + std::cos(a) * d, cy + std::sin(a) * d, 3 + 2 * (1 - t), Hex(0xFFE080), 1, 0.9f * (1 - t));
+        c.Glow(cx + std::cos(a) * d, cy + std::sin(a) * d, 3 + 2 * (1 - t), Hex(0xFFE080), 1, 0.9f * fade);
     }
 }
 
@@ -336,7 +340,7 @@ void Pilot(Canvas& c, bool assist) {
     // Shoulders and chest plate.
     c.Polygon({8, h - 1, 28, h - 70, 70, h - 96, w - 70, h - 96, w - 28, h - 70, w - 8, h - 1}, fill);
     c.PolygonOutline({8, h - 1, 28, h - 70, 70, h - 96, w - 70, h - 96, w - 28, h - 70, w - 8, h - 1}, 2, line);
-    c.Line(w / 2, h - 96, w / 2, h - 1, 1.5f, Scale(line, 0.6f));
+    c.Line(w / 2, h - 96, w / 2, h - 24, 1.5f, Scale(line, 0.6f));
     // Helmet.
     std::vector<float> helmet = {w / 2, 24, w / 2 + 52, 52, w / 2 + 60, 120, w / 2 + 44, 176, w / 2, 192,
                                  w / 2 - 44, 176, w / 2 - 60, 120, w / 2 - 52, 52};
@@ -348,14 +352,14 @@ void Pilot(Canvas& c, bool assist) {
     c.PolygonOutline(visor, 1.5f, kWhite);
     c.Line(w / 2 - 30, 104, w / 2 - 6, 104, 2, Hex(0xC0F0FF), 0.7f);
     c.Text(assist ? "A" : "M", kBold, 22, w / 2, 40, line, Align::Centre);
-    c.PixelText(assist ? "PILOT: ASSIST" : "PILOT: MANUAL", 10, static_cast<int>(h) - 14, line);
+    c.PixelText(assist ? "PILOT: ASSIST" : "PILOT: MANUAL", static_cast<int>(w / 2) - 38, static_cast<int>(h) - 14, line);
 }
 
 void AssistPanel(Canvas& c, bool assist) {
     const Colour head = assist ? kAmber : kGreen;
     c.Text(assist ? "ASSIST" : "MANUAL", kBold, 18, 56, 4, head, Align::Centre);
     c.FillRect(4, 28, 108, 29, head);
-    const std::vector<std::string> manual = {"RELOAD BY", "YOURSELF", "", "V: RELOAD", "", "FULL SCORE", "FOR THE", "BRAVE", "", "STICK DOWN:", "ASSIST"};
+    const std::vector<std::string> manual = {"RELOAD BY", "YOURSELF", "", "V: RELOAD", "", "WATCH YOUR", "AMMUNITION", "", "", "STICK DOWN:", "ASSIST"};
     const std::vector<std::string> assisted = {"AUTOMATIC", "RELOAD", "HELP", "", "THE SHIP", "RELOADS", "FOR YOU", "", "STICK UP:", "MANUAL"};
     const auto& lines = assist ? assisted : manual;
     int y = 38;
@@ -388,14 +392,14 @@ void Tile(Canvas& c, Colour base, Colour seam, bool hazard) {
     const float w = static_cast<float>(c.Width());
     c.Fill(base);
     Grid(c, 64, Scale(seam, 0.5f), 0.8f);
-    c.FrameRect(0, 0, w, w, 3, seam);
-    c.FrameRect(24, 24, w - 24, w - 24, 2, Scale(seam, 0.7f));
-    c.FillRect(40, 40, w - 40, w - 40, Mix(base, seam, 0.12f));
-    for (float x : {12.0f, w - 12}) for (float y : {12.0f, w - 12}) c.Disc(x, y, 3, Scale(seam, 0.8f));
     if (hazard)
         for (int k = -8; k < 8; ++k)
             c.Polygon({48.0f + k * 24, w - 48, 60.0f + k * 24, w - 48, 108.0f + k * 24, 48, 96.0f + k * 24, 48},
                       Mix(base, seam, 0.25f));
+    c.FrameRect(0, 0, w, w, 3, seam);
+    c.FrameRect(24, 24, w - 24, w - 24, 2, Scale(seam, 0.7f));
+    c.FillRect(40, 40, w - 40, w - 40, Mix(base, seam, 0.12f));
+    for (float x : {12.0f, w - 12}) for (float y : {12.0f, w - 12}) c.Disc(x, y, 3, Scale(seam, 0.8f));
     WireCube(c, w / 2, w / 2, w * 0.28f, 0.6f, seam, 2);
 }
 
