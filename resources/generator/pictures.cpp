@@ -671,7 +671,6 @@ std::map<int, Painter> BuildPainters() {
         c.Ring(128, 128, 114, 8, Hex(0x80FFC0), 0.5f);
     };
     cap(189, "BLADE ONLY", Style::Amber, Align::Right, 12);
-    cap(190, "OVER KILL", Style::Warning, Align::Centre, 12);
     p[190] = [](Canvas& c) { TextLine(c, "OVER KILL", kRed, kBold, 13, Align::Right, 0, 0, 94, 16); };
     p[191] = [](Canvas& c) { Face40(c, false); };
     p[254] = [](Canvas& c) { Face40(c, true); };
@@ -760,7 +759,6 @@ std::map<int, Painter> BuildPainters() {
     cap(313, "STAND BY", Style::Hud, Align::Right, 12);
     cap(222, "AREA 8  DEEP SHAFT", Style::Hud, Align::Right, 13);
     cap(248, "AREA 2  ORBIT LINE", Style::Hud, Align::Right, 13);
-    cap(161, "TARGET  SUGARP", Style::Warning, Align::Right, 13);
     p[161] = [](Canvas& c) { Caption(c, "TARGET  SUGARP", Style::Amber, Align::Right, 13); };
     cap(119, "FINAL APPROACH", Style::Hud, Align::Right, 13);
     p[162] = [](Canvas& c) { ChapterPanel(c, "Chapter 2", "ORBIT LINE"); };
