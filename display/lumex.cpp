@@ -374,7 +374,6 @@ void TLumex::InitializeDisplay(bool fullScreen, int width, int height, int bitDe
     IDirectDrawSurface7* primary = nullptr;
     IDirectDrawSurface7* back = nullptr;
     if (DirectDraw) {
-        form_->SetFullScreen(fullScreen);
         if (fullScreen) {
             form_->SetBounds(0, 0, width, height);
             CheckResult(DirectDraw->SetCooperativeLevel(WindowHandle, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN |
@@ -382,11 +381,10 @@ void TLumex::InitializeDisplay(bool fullScreen, int width, int height, int bitDe
                         "協調レベルの設定に失敗しました");
             char line[160];
             std::snprintf(line, sizeof line, "画面モード%dx%dx%dの初期化に失敗しました", width, height, bitDepth);
-            const HRESULT mode = DirectDraw->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height),
-                                                            static_cast<DWORD>(bitDepth),
-                                                            static_cast<DWORD>(refreshRate), 0);
-            modeSet_ = mode == DD_OK;
-            CheckResult(mode, line);
+            // The stand-in shows a set mode as desktop full screen, the back buffer scaled into it.
+            CheckResult(DirectDraw->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height),
+                                                   static_cast<DWORD>(bitDepth), static_cast<DWORD>(refreshRate), 0),
+                        line);
             HardwareCapable = HardwareCapable && GetDisplayBitDepth() > 8;
 
             DDSURFACEDESC2 desc;
@@ -677,9 +675,7 @@ void TLumex::ReleaseAll() {
     }
     PlainRelease(Clipper, "クリッパーを解放しました");
     if (BackBuffer) {
-        IDirectDrawSurface7* back = BackBuffer->Surface;
-        // The full-screen back buffer belongs to its primary surface.
-        if (back && !DisplayFullScreen) back->Release();
+        if (BackBuffer->Surface) BackBuffer->Surface->Release();
         BackBuffer.reset();
         DetailedLog("バックバッファを解放しました");
     }
@@ -688,10 +684,7 @@ void TLumex::ReleaseAll() {
         Primary.reset();
         DetailedLog("プライマリサーフェスを解放しました");
     }
-    if (DirectDraw) {
-        if (DisplayFullScreen && modeSet_) DirectDraw->RestoreDisplayMode();
-        modeSet_ = false;
-    }
+    if (DirectDraw && DisplayFullScreen) DirectDraw->RestoreDisplayMode();
     CheckedRelease(DirectDraw, "DirectDrawの解放に失敗しました", "DirectDrawを解放しました");
     DetailedLog("…DirectDraw/3D関連オブジェクト、解放終了しました…");
 }

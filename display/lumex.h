@@ -159,8 +159,6 @@ private:
     platform::TNotifyEvent formOnPaint_, formOnCreate_;
     platform::TWndMethod previousWndProc_;
     bool subclassed_ = false;
-    bool modeSet_ = false;
-    int modeBitDepth_ = 0;
     platform::IDirectDrawSurface7* depthSurface_ = nullptr;
 
     std::vector<std::unique_ptr<TLumexSurfaceKeeper>> surfaceKeepers_;
