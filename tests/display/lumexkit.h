@@ -90,6 +90,11 @@ protected:
         form->SetClientSize(640, 480);
     }
     void TearDown() override {
+        if (lumex) { // the handlers may hold the test's locals
+            lumex->OnInit = nullptr;
+            lumex->OnRestore = lumex->OnChangeDisplayMode = lumex->OnCleanUp = nullptr;
+            lumex->OnEnterMenuLoop = lumex->OnExitMenuLoop = lumex->OnDestroy = nullptr;
+        }
         lumex.reset();
         form.reset();
         platform::SetExeFolder("");
