@@ -379,15 +379,18 @@ TEST_F(LumexFixture, DestroyPutsBackTheWindowProcedureAndTheScreenSaver) {
 
 TEST_F(LumexFixture, TheFormFreesItsComponent) {
     // The form owns the component; freeing the form frees it without touching the form's members.
-    auto owned = std::make_unique<TForm>();
-    TLumex* l = std::make_unique<TLumex>(owned.get()).release(); // the form owns its components
-    l->Use3D = true;
-    l->SetAutoDisplayModeInitialize(false);
-    owned->DoCreate();
-    auto surface = std::make_unique<TLumexSurface>(l, 4, 4, 0);
-    owned.reset();
-    EXPECT_EQ(surface->Owner, nullptr);
-    EXPECT_EQ(surface->Surface, nullptr);
+    for (const bool fullScreen : {false, true}) {
+        auto owned = std::make_unique<TForm>();
+        TLumex* l = std::make_unique<TLumex>(owned.get()).release(); // the form owns its components
+        l->Use3D = true;
+        l->SetAutoDisplayModeInitialize(false);
+        owned->DoCreate();
+        if (fullScreen) l->InitializeFullScreenMode(640, 480, 16, 0, "");
+        auto surface = std::make_unique<TLumexSurface>(l, 4, 4, 0);
+        owned.reset();
+        EXPECT_EQ(surface->Owner, nullptr);
+        EXPECT_EQ(surface->Surface, nullptr);
+    }
 }
 
 // ---- keepers ----
@@ -497,4 +500,77 @@ TEST_F(LumexFixture, LoadFromArchiveEntry) {
     log.Restart();
     s->LoadFromFile(ScratchFolder() + "absent.bmp");
     EXPECT_TRUE(log.Has(ScratchFolder() + "absent.bmpが、見つかりません"));
+}
+
+// ---- present ----
+
+namespace {
+// Passes every call on to the real DirectDraw and counts the waits for the vertical blank.
+class CountingDirectDraw final : public IDirectDraw7 {
+public:
+    explicit CountingDirectDraw(IDirectDraw7* real) : real_(real) {}
+    int waits = 0;
+    ULONG AddRef() override { return real_->AddRef(); }
+    ULONG Release() override { return real_->Release(); }
+    HRESULT QueryInterface(REFIID iid, void** out) override { return real_->QueryInterface(iid, out); }
+    HRESULT GetCaps(DDCAPS* d, DDCAPS* e) override { return real_->GetCaps(d, e); }
+    HRESULT SetCooperativeLevel(HWND w, DWORD f) override { return real_->SetCooperativeLevel(w, f); }
+    HRESULT SetDisplayMode(DWORD w, DWORD h, DWORD b, DWORD r, DWORD f) override { return real_->SetDisplayMode(w, h, b, r, f); }
+    HRESULT RestoreDisplayMode() override { return real_->RestoreDisplayMode(); }
+    HRESULT GetDisplayMode(DDSURFACEDESC2* m) override { return real_->GetDisplayMode(m); }
+    HRESULT EnumDisplayModes(DWORD f, DDSURFACEDESC2* m, void* c, LPDDENUMMODESCALLBACK2 cb) override {
+        return real_->EnumDisplayModes(f, m, c, cb);
+    }
+    HRESULT CreateSurface(DDSURFACEDESC2* d, IDirectDrawSurface7** s, void* o) override { return real_->CreateSurface(d, s, o); }
+    HRESULT CreateClipper(DWORD f, IDirectDrawClipper** c, void* o) override { return real_->CreateClipper(f, c, o); }
+    HRESULT CreatePalette(DWORD f, PALETTEENTRY* e, IDirectDrawPalette** p, void* o) override {
+        return real_->CreatePalette(f, e, p, o);
+    }
+    HRESULT WaitForVerticalBlank(DWORD f, void* e) override {
+        ++waits;
+        EXPECT_EQ(f, DDWAITVB_BLOCKBEGIN);
+        return real_->WaitForVerticalBlank(f, e);
+    }
+    HRESULT FlipToGDISurface() override { return real_->FlipToGDISurface(); }
+
+private:
+    IDirectDraw7* real_;
+};
+} // namespace
+
+TEST_F(LumexFixture, PresentWaitsForTheBlankOnlyWhenAsked) {
+    TLumex* l = Make();
+    Create();
+    for (const bool fullScreen : {false, true}) {
+        if (fullScreen) l->InitializeFullScreenMode(640, 480, 16, 0, "");
+        else l->InitializeWindowedMode(640, 480);
+        PresentSourceRect = PresentDestRect = RECT{0, 0, 640, 480};
+        IDirectDraw7* real = l->DirectDraw;
+        CountingDirectDraw counting(real);
+        l->DirectDraw = &counting;
+        l->VsyncAtWindowed = false;
+        l->Present();
+        EXPECT_EQ(counting.waits, 0) << fullScreen;
+        l->VsyncAtWindowed = true;
+        l->Present();
+        EXPECT_EQ(counting.waits, 1) << fullScreen << ": in both modes";
+        l->DirectDraw = real;
+    }
+    PresentSourceRect = PresentDestRect = RECT{};
+    l->Present(); // an empty source: the copy is refused, nothing else happens
+    l->ReleaseAll();
+    l->Present(); // nothing to present
+}
+
+TEST(LumexCreationDeathTest, AWrongDesktopDepthIsRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Application().Initialize();
+            TForm form;
+            TLumex lumex(&form);
+            lumex.InitialBitDepth = 8; // the desktop has 32 bits
+            form.DoCreate();
+        },
+        ::testing::ExitedWithCode(1), "画面モードが不適切です。色数を 8 ビットに設定して、起動しなおしてください。");
 }
