@@ -67,6 +67,27 @@ TEST(LumexLogDeathTest, HaltEndsTheProgramWithTheReasonOnStderr) {
 
 // ---- creation ----
 
+TEST_F(LumexFixture, PropertyDefaults) {
+    TLumex l(form.get());
+    EXPECT_EQ(l.DebugOption(), lxoHaltOnError);
+    EXPECT_EQ(l.InitialScreenWidth, 640);
+    EXPECT_EQ(l.InitialScreenHeight, 480);
+    EXPECT_EQ(l.InitialBitDepth, 0);
+    EXPECT_FALSE(l.InitializeFullScreen);
+    EXPECT_TRUE(l.AutoDisplayModeInitialize());
+    EXPECT_TRUE(l.DisableScreenSaver());
+    EXPECT_FALSE(l.Use3D);
+    EXPECT_EQ(l.D3DOptions, MakeZBuffer);
+    EXPECT_TRUE(l.VsyncAtWindowed);
+    EXPECT_EQ(l.SurfaceLocation, TLumexSurfaceMemoryType::smtDefault);
+    EXPECT_EQ(l.BackBufferLocationAtWindowed, TLumexBackBufferMemoryType::bmtDefault);
+    EXPECT_TRUE(l.NotInitialized);
+    EXPECT_FALSE(l.Released);
+    EXPECT_EQ(l.DirectDraw, nullptr);
+    EXPECT_EQ(l.DriverList, std::vector<std::string>{"Primary Display Driver (display)"});
+    EXPECT_EQ(PresentSourceRect.right, 0);
+}
+
 TEST_F(LumexFixture, CreationRunsTheSmallWindowTheFormOnCreateOnInitThenTheHook) {
     LogScope log;
     std::vector<std::string> order;
