@@ -10,7 +10,10 @@ namespace platform {
 
 struct WindowRecord {
     SDL_Window* window = nullptr;
+    TForm* form = nullptr;
 };
+
+TForm* FormFromHandle(HWND window) { return window ? window->form : nullptr; }
 
 // ---- TComponent ----
 
@@ -19,16 +22,20 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 }
 
 TComponent::~TComponent() {
+    DestroyComponents();
+    if (owner_ && !owner_->freeing_) {
+        auto& list = owner_->components_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+void TComponent::DestroyComponents() {
     freeing_ = true;
     while (!components_.empty()) {
         TComponent* last = components_.back();
         components_.pop_back();
         last->owner_ = nullptr;
         delete last;
-    }
-    if (owner_ && !owner_->freeing_) {
-        auto& list = owner_->components_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
 }
 
@@ -90,6 +97,7 @@ TForm::TForm() : TComponent(nullptr) {
 
 TForm::~TForm() {
     DoDestroy();
+    DestroyComponents(); // while the form and its window are still whole
     if (window_) {
         if (window_->window) SDL_DestroyWindow(window_->window);
         delete window_;
@@ -100,6 +108,7 @@ TForm::~TForm() {
 HWND TForm::Handle() {
     if (window_) return window_;
     window_ = new WindowRecord;
+    window_->form = this;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (fullScreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_->window = SDL_CreateWindow(caption_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
