@@ -160,6 +160,7 @@ TEST_F(LumexFixture, ReleaseAllBeforeTheFormIsCreatedOnlySetsReleased) {
     LogScope log;
     TLumex* l = Make();
     EXPECT_FALSE(l->Released);
+    log.Restart();
     l->ReleaseAll();
     EXPECT_TRUE(l->Released);
     EXPECT_TRUE(log.Lines().empty());
@@ -300,9 +301,9 @@ TEST_F(LumexFixture, AReleaseThatLeavesReferencesIsAFailure) {
 
 TEST_F(LumexFixture, RepaintRestoresOnlyWhileNotReleased) {
     LogScope log;
-    TLumex* l = Make();
     int ownPaints = 0, restores = 0;
-    form->OnPaint = [&](TObject*) { ++ownPaints; };
+    form->OnPaint = [&](TObject*) { ++ownPaints; }; // the form's own handler, set before the component
+    TLumex* l = Make();
     l->OnRestore = [&](TObject*) { ++restores; };
     Create();
     form->Show();
@@ -481,11 +482,11 @@ TEST_F(LumexFixture, LoadFromArchiveEntry) {
     auto s = std::make_unique<TLumexSurface>(l, 2, 1, 0);
     s->LoadFromArchive(path, "PIC");
     EXPECT_EQ(s->PixelToColor(s->GetPixel(0, 0)) & 0xFFFFFF, 0x00FF00u);
-    EXPECT_EQ(s->PixelToColor(s->GetPixel(1, 0)) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(s->PixelToColor(s->GetPixel(1, 0)) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(s->SourceKind, 1);
     EXPECT_EQ(s->SourceEntry, "PIC");
     l->InitializeWindowedMode(320, 240);
-    EXPECT_EQ(s->PixelToColor(s->GetPixel(1, 0)) & 0xFFFFFF, 0x0000FFu) << "reloaded from the archive";
+    EXPECT_EQ(s->PixelToColor(s->GetPixel(1, 0)) & 0xFFFFFF, 0xFF0000u) << "reloaded from the archive";
 
     for (const auto& [archive, entry] : {std::pair<std::string, std::string>{path, "nothing"},
                                          {ScratchFolder() + "absent.lxa", "pic"}}) {

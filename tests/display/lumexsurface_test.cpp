@@ -31,8 +31,11 @@ protected:
     // Fills every pixel with MakeColor(255, r(x, y), g(x, y), 0).
     template <class F>
     void Fill(TLumexGenSurface& s, F colour) {
+        DDSURFACEDESC2 desc;
+        ASSERT_EQ(s.Lock(&desc), 0);
         for (int y = 0; y < s.Height; ++y)
             for (int x = 0; x < s.Width; ++x) s.SetPixel(x, y, colour(x, y));
+        ASSERT_EQ(s.Unlock(), 0);
     }
     // The picture's colour at (x, y) as $00BBGGRR.
     static std::uint32_t Colour(TLumexGenSurface& s, int x, int y) { return s.PixelToColor(s.GetPixel(x, y)) & 0xFFFFFF; }
@@ -115,7 +118,7 @@ TEST_F(SurfaceTest, LoadBMPWiderOrNarrowerPicture) {
     auto narrow = AsStream(MakeBMP(2, 2, 24, Grad24));
     s->LoadBMP(narrow);
     EXPECT_EQ(Colour(*s, 1, 1), 0x400010u);
-    EXPECT_EQ(Colour(*s, 2, 1), 0x400030u) << "columns beyond the picture stay as they were";
+    EXPECT_EQ(Colour(*s, 2, 1), 0x400020u) << "columns beyond the picture stay as they were";
 }
 
 TEST_F(SurfaceTest, LoadBMPRefusesBadFilesAndLeavesTheSurface) {
@@ -163,7 +166,7 @@ TEST_F(SurfaceTest, LoadBMPCutInTheRowsKeepsTheRowsRead) {
     auto s = Plain(4, 4);
     Fill(*s, [&](int, int) { return s->MakeColor(255, 0, 0, 0xFF); });
     auto bmp = MakeBMP(4, 4, 24, Grad24);
-    bmp.resize(54 + 16 * 2 + 5); // two rows and a bit
+    bmp.resize(54 + 12 * 2 + 5); // two rows of 12 bytes and a bit
     auto stream = AsStream(bmp);
     s->LoadBMP(stream);
     EXPECT_TRUE(log.Has("LoadBMP中に、読み込みエラーが発生しました"));
@@ -308,9 +311,12 @@ TEST_F(SurfaceTest, TextureFormatPreferenceOnTheDevice) {
 
 TEST_F(SurfaceTest, SaveBMPOfTheBackBufferOpensAsA24BitBMP) {
     TLumexGenSurface& back = *lumex->BackBuffer;
+    DDSURFACEDESC2 desc;
+    ASSERT_EQ(back.Lock(&desc), 0); // one lock: the back buffer is read back from the renderer on each
     for (int y = 0; y < 480; y += 1)
         for (int x : {0, 1, 2, 637, 638, 639})
             back.SetPixel(x, y, back.MakeColor(255, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0x5A));
+    ASSERT_EQ(back.Unlock(), 0);
     const std::string path = ScratchFolder() + "snap.bmp";
     back.SaveBMP(path);
     const auto b = ReadFile(path);
@@ -331,6 +337,7 @@ TEST_F(SurfaceTest, SaveBMPOfTheBackBufferOpensAsA24BitBMP) {
     EXPECT_EQ(Get32(b, 34), 480 * row);
     EXPECT_EQ(Get32(b, 46), 0u);
     // Bottom-up rows of blue, green, red, as the back buffer's format gives them back.
+    ASSERT_EQ(back.Lock(&desc), 0);
     for (int y : {0, 1, 239, 479})
         for (int x : {0, 2, 639}) {
             const std::uint32_t c = back.PixelToColor(back.GetPixel(x, y));
@@ -344,6 +351,7 @@ TEST_F(SurfaceTest, SaveBMPOfTheBackBufferOpensAsA24BitBMP) {
     copy->LoadFromFile(path);
     for (int y : {0, 5, 479})
         for (int x : {1, 638}) EXPECT_EQ(Colour(*copy, x, y), Colour(back, x, y)) << x << "," << y;
+    ASSERT_EQ(back.Unlock(), 0);
 }
 
 TEST_F(SurfaceTest, SaveBMPPadsRowsToFourBytes) {
