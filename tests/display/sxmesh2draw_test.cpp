@@ -6,6 +6,7 @@
 #include "display/sxmesh2.h"
 
 #include "meshkit.h"
+#include "tests/platform/pngimage.h"
 #include "platform/d3d.h"
 #include "platform/streams.h"
 
@@ -57,9 +58,9 @@ ModelFile Pyramid(const D3DMATRIX& pose) {
     return m;
 }
 
-// The play viewport of the back buffer as RGB.
-Image ReadPlayArea(TLumex& lumex) {
-    Image image;
+// The play viewport of the back buffer.
+TestImage ReadPlayArea(TLumex& lumex) {
+    TestImage image;
     IDirectDrawSurface7* surface = lumex.BackBuffer->Surface;
     DDSURFACEDESC2 desc;
     if (surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return image;
@@ -74,24 +75,19 @@ Image ReadPlayArea(TLumex& lumex) {
     const int x0 = static_cast<int>(PlayViewport.dwX), y0 = static_cast<int>(PlayViewport.dwY);
     image.width = static_cast<int>(PlayViewport.dwWidth);
     image.height = static_cast<int>(PlayViewport.dwHeight);
-    image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
             const std::uint8_t* p = static_cast<const std::uint8_t*>(desc.lpSurface) +
                                     static_cast<std::ptrdiff_t>(y + y0) * desc.lPitch + (x + x0) * bytes;
             std::uint32_t pixel = 0;
             for (int k = 0; k < bytes; ++k) pixel |= std::uint32_t{p[k]} << (8 * k);
-            std::uint8_t* out = image.rgb.data() + (static_cast<std::size_t>(y) * image.width + x) * 3;
-            out[0] = channel(pixel, f.dwRBitMask);
-            out[1] = channel(pixel, f.dwGBitMask);
-            out[2] = channel(pixel, f.dwBBitMask);
+            image.pixels[static_cast<std::size_t>(y) * image.width + x] =
+                std::uint32_t{channel(pixel, f.dwRBitMask)} << 16 | std::uint32_t{channel(pixel, f.dwGBitMask)} << 8 |
+                channel(pixel, f.dwBBitMask);
         }
     surface->Unlock(nullptr);
     return image;
-}
-
-const std::uint8_t* Pixel(const Image& image, int x, int y) {
-    return image.rgb.data() + (static_cast<std::size_t>(y) * image.width + x) * 3;
 }
 
 } // namespace
@@ -132,21 +128,15 @@ TEST(MeshDraw, SolidAndWireframeUnderTheDisplaySetupMatchTheGolden) {
     device->GetRenderState(D3DRENDERSTATE_FILLMODE, &fill);
     EXPECT_EQ(fill, D3DFILL_SOLID);
 
-    const Image drawn = ReadPlayArea(lumex);
+    const TestImage drawn = ReadPlayArea(lumex);
     ASSERT_EQ(drawn.width, 480);
     ASSERT_EQ(drawn.height, 480);
     ASSERT_TRUE(WritePng("sxmesh2_drawn.png", drawn));
 
     // Independent of the golden: the solid model covers its centre, the background stays where
     // nothing is drawn, and the wireframe's inside shows the background between its edges.
-    const std::uint8_t* corner = Pixel(drawn, 5, 5);
-    EXPECT_EQ(corner[0], 0x10);
-    EXPECT_EQ(corner[1], 0x20);
-    EXPECT_EQ(corner[2], 0x30);
-    auto background = [&](int x, int y) {
-        const std::uint8_t* p = Pixel(drawn, x, y);
-        return p[0] == 0x10 && p[1] == 0x20 && p[2] == 0x30;
-    };
+    EXPECT_EQ(drawn.At(5, 5), 0x102030u);
+    auto background = [&](int x, int y) { return drawn.At(x, y) == 0x102030u; };
     int solidCovered = 0, wireCovered = 0;
     for (int y = 100; y < 380; ++y)
         for (int x = 0; x < 240; ++x) {
@@ -157,16 +147,20 @@ TEST(MeshDraw, SolidAndWireframeUnderTheDisplaySetupMatchTheGolden) {
     EXPECT_GT(wireCovered, 300);
     EXPECT_LT(wireCovered, solidCovered / 4);
 
-    Image golden;
-    ASSERT_TRUE(ReadPng(DISPLAY_GOLDEN_DIR "/sxmesh2_solid_wireframe.png", golden))
+    TestImage golden;
+    ASSERT_TRUE(ReadPng(DISPLAY_GOLDEN_DIR "/sxmesh2_solid_wireframe.png", &golden))
         << "no golden picture; look at sxmesh2_drawn.png in the build folder";
     ASSERT_EQ(golden.width, drawn.width);
     ASSERT_EQ(golden.height, drawn.height);
     // Rasterizers may round an edge pixel differently: a few pixels may differ, none by much inside.
     int differing = 0;
-    for (std::size_t i = 0; i < drawn.rgb.size(); i += 3) {
+    for (std::size_t i = 0; i < drawn.pixels.size(); ++i) {
         int worst = 0;
-        for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(drawn.rgb[i + k] - golden.rgb[i + k]));
+        for (int shift : {0, 8, 16}) {
+            const int a = static_cast<int>(drawn.pixels[i] >> shift & 0xFF);
+            const int b = static_cast<int>(golden.pixels[i] >> shift & 0xFF);
+            worst = std::max(worst, std::abs(a - b));
+        }
         differing += worst > 12;
     }
     EXPECT_LE(differing, drawn.width * drawn.height / 500) << "compare sxmesh2_drawn.png with the golden picture";
