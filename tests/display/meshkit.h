@@ -68,13 +68,22 @@ inline ModelFile Triangle() {
     return m;
 }
 
+// A scratch folder per process, removed when the process ends.
 inline std::string Scratch() {
-    static const std::string folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("mesh_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        return dir.string() + "/";
-    }();
-    return folder;
+    struct Folder {
+        std::string path;
+        Folder() {
+            auto dir = std::filesystem::temp_directory_path() / ("mesh_test_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(dir);
+            path = dir.string() + "/";
+        }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
