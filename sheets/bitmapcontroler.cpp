@@ -104,6 +104,15 @@ bool Decode(tgmemorystream& stream, const std::string& what, std::int32_t& width
 
 // ---- module routines ----
 
+template <class F>
+F BoundEntry(tgraphicsentry entry) {
+    return GraphicsDll().Bound ? GraphicsDllEntry<F>(entry) : nullptr;
+}
+template tloadpngfileproc BoundEntry<tloadpngfileproc>(tgraphicsentry);
+template tdestroyproc BoundEntry<tdestroyproc>(tgraphicsentry);
+template tslotsizeproc BoundEntry<tslotsizeproc>(tgraphicsentry);
+template tdrawrectproc BoundEntry<tdrawrectproc>(tgraphicsentry);
+
 bool IsTextureSize(std::int32_t width, std::int32_t height) {
     const auto side = [](std::int32_t s) {
         return s == 16 || s == 32 || s == 64 || s == 128 || s == 256 || s == 512 || s == 1024;
@@ -252,7 +261,7 @@ std::int32_t tbitmapcontroler::LoadSpriteFile(std::int32_t index, const std::str
     EnsureSlot(index);
     switch (Mode) {
     case 0:
-        if (auto load = GraphicsDllEntry<tloadpngfileproc>(tgraphicsentry::loadpngfile))
+        if (auto load = BoundEntry<tloadpngfileproc>(tgraphicsentry::loadpngfile))
             load(index, platform::MapPath(fileName).c_str(), 0, 0);
         break;
     case 1:
@@ -370,7 +379,7 @@ void tbitmapcontroler::FreeSprite(std::int32_t& index) {
     const bool inside = static_cast<std::size_t>(index) < Textures.size();
     switch (Mode) {
     case 0:
-        if (auto destroy = GraphicsDllEntry<tdestroyproc>(tgraphicsentry::destroy)) destroy(index);
+        if (auto destroy = BoundEntry<tdestroyproc>(tgraphicsentry::destroy)) destroy(index);
         break;
     case 1:
         if (inside) Surfaces[static_cast<std::size_t>(index)].reset();
@@ -390,7 +399,7 @@ void tbitmapcontroler::FreeSprite(std::int32_t& index) {
 std::int32_t tbitmapcontroler::GetWidth(std::int32_t index) const {
     if (index < 0) return -1;
     if (Mode == 0) {
-        auto width = GraphicsDllEntry<tslotsizeproc>(tgraphicsentry::width);
+        auto width = BoundEntry<tslotsizeproc>(tgraphicsentry::width);
         return width ? width(index) : -1;
     }
     if (Mode != 1 && Mode != 2) return -1;
@@ -402,7 +411,7 @@ std::int32_t tbitmapcontroler::GetWidth(std::int32_t index) const {
 std::int32_t tbitmapcontroler::GetHeight(std::int32_t index) const {
     if (index < 0) return -1;
     if (Mode == 0) {
-        auto height = GraphicsDllEntry<tslotsizeproc>(tgraphicsentry::height);
+        auto height = BoundEntry<tslotsizeproc>(tgraphicsentry::height);
         return height ? height(index) : -1;
     }
     if (Mode != 1 && Mode != 2) return -1;

@@ -17,6 +17,7 @@ class TLumexGenSurface;
 class TLumexSurface;
 class TLumexTexture;
 class TSXMesh2;
+enum class tgraphicsentry : int;
 
 namespace platform {
 class IDirect3DDevice7;
@@ -62,6 +63,10 @@ inline tobjectlistshook OnCreateObjectLists = nullptr;
 inline tobjectlistshook OnFreeObjectLists = nullptr;
 
 // ---- module routines ----
+
+// The graphics library's entry point, or null while no library is bound.
+template <class F>
+F BoundEntry(tgraphicsentry entry);
 
 // Both sides one of 16, 32, 64, 128, 256, 512, 1024.
 bool IsTextureSize(std::int32_t width, std::int32_t height);

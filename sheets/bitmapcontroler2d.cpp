@@ -188,7 +188,7 @@ void tbitmapcontroler::FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x
 void tbitmapcontroler::DrawRectOutline(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                                        D3DCOLOR colour) {
     if (Mode == 0) {
-        if (auto drawrect = GraphicsDllEntry<tdrawrectproc>(tgraphicsentry::drawrect))
+        if (auto drawrect = BoundEntry<tdrawrectproc>(tgraphicsentry::drawrect))
             drawrect(DllTarget, x1, y1, x2, y2, static_cast<std::int32_t>(colour), 255);
         return;
     }

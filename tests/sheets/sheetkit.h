@@ -10,6 +10,7 @@
 #include "platform/forms.h"
 #include "platform/resources.h"
 #include "sheets/bitmapcontroler.h"
+#include "sheets/graphicsdll.h"
 #include "tests/sheets/pngtestutil.h"
 
 #include <png.h>
@@ -204,6 +205,8 @@ protected:
         real = lumex->Device;
         recorder = std::make_unique<RecordingDevice>(real);
         lumex->Device = recorder.get();
+        for (int i = 0; i < 16 && GraphicsDll().Bound; ++i) UnbindGraphicsDll();
+        SetGraphicsDllLoader(nullptr); // no library, as on this platform
         manager = std::make_unique<tbitmapcontroler>(lumex.get(), 2, 360, 480, 0);
         BitmapControler = manager.get();
     }
