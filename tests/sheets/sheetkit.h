@@ -245,11 +245,11 @@ inline Image ReadBack(TLumex& lumex) {
     if (back.Lock(nullptr) != 0) return image;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
-            const std::uint32_t c = back.PixelToColor(back.GetPixel(x, y)); // 0xAARRGGBB
+            const std::uint32_t c = back.PixelToColor(back.GetPixel(x, y)); // 0x00BBGGRR
             std::uint8_t* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
-            p[0] = static_cast<std::uint8_t>(c >> 16);
+            p[0] = static_cast<std::uint8_t>(c);
             p[1] = static_cast<std::uint8_t>(c >> 8);
-            p[2] = static_cast<std::uint8_t>(c);
+            p[2] = static_cast<std::uint8_t>(c >> 16);
         }
     back.Unlock();
     return image;
