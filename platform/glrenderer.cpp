@@ -82,8 +82,9 @@ void main() {
 }
 )";
 
-// Point sampling takes the texel whose centre is nearest with texel centres on integer texel
-// addresses, so both a quad with D3D's half-texel shift and an unshifted one land texel for texel.
+// Coverage follows D3D's pixel centres; texture coordinates are taken half a pixel further right
+// and down (where GL puts the centre), so a sprite at its own size is sampled texel for texel both
+// with the half-texel shift of the sprite draws and without it. Point sampling, WRAP addressing.
 const char* kFragmentShader = R"(#version 330 core
 in vec4 vColor;
 flat in vec4 vFlatColor;
@@ -124,7 +125,8 @@ void main() {
     vec4 c = d;
     if (uHasTexture != 0) {
         vec2 size = vec2(uTextureSize);
-        ivec2 at = ivec2(mod(floor(vUV * size + 0.5), size));
+        vec2 uv = vUV + 0.5 * (dFdx(vUV) + dFdy(vUV));
+        ivec2 at = ivec2(mod(floor(uv * size), size));
         vec4 t = texelFetch(uTexture, at, 0);
         if (Keyed(t.rgb)) discard;
         c.rgb = Op(uColorStage.x, Arg(uColorStage.y, t, d), Arg(uColorStage.z, t, d), d).rgb;

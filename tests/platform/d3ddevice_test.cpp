@@ -1,0 +1,551 @@
+// The Direct3D device drawing into the back buffer, rendered headless and read back through Lock.
+#include "tests/platform/d3dfixture.h"
+
+#include "platform/d3drm.h"
+
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <vector>
+
+namespace d3dtest {
+namespace {
+
+constexpr DWORD kVertex = D3DFVF_VERTEX;     // $112
+constexpr DWORD kTLVertex = D3DFVF_TLVERTEX; // $1C4
+
+// A quad in triangle-strip order (top-left, top-right, bottom-left, bottom-right) at depth z.
+void Quad(D3DVERTEX v[4], float x0, float y0, float x1, float y1, float z, float nz) {
+    v[0] = D3DVERTEX{x0, y0, z, 0, 0, nz, 0, 0};
+    v[1] = D3DVERTEX{x1, y0, z, 0, 0, nz, 1, 0};
+    v[2] = D3DVERTEX{x0, y1, z, 0, 0, nz, 0, 1};
+    v[3] = D3DVERTEX{x1, y1, z, 0, 0, nz, 1, 1};
+}
+
+void FillTL(IDirect3DDevice7* device, float x0, float y0, float x1, float y1, D3DCOLOR colour) {
+    D3DTLVERTEX v[4] = {TL(x0, y0, colour), TL(x1, y0, colour), TL(x0, y1, colour), TL(x1, y1, colour)};
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kTLVertex, v, 4, 0), D3D_OK);
+}
+
+D3DMATERIAL7 Material(D3DCOLORVALUE diffuse, D3DCOLORVALUE ambient, D3DCOLORVALUE emissive) {
+    D3DMATERIAL7 m;
+    m.dcvDiffuse = diffuse;
+    m.dcvAmbient = ambient;
+    m.dcvEmissive = emissive;
+    return m;
+}
+
+std::uint32_t Rgb(int r, int g, int b) { return static_cast<std::uint32_t>(r << 16 | g << 8 | b); }
+
+TEST_F(D3DFixture, LightsWithNormalsAsGivenAndAmbientAndMaterial) {
+    // Light along +z (into the screen), normals (0, 0, -2) and (0, 0, -1) side by side.
+    D3DLIGHT7 light;
+    light.dltType = D3DLIGHT_DIRECTIONAL;
+    light.dcvDiffuse = D3DCOLORVALUE{0.2f, 0.2f, 0.2f, 1};
+    light.dcvAmbient = D3DCOLORVALUE{0.1f, 0.1f, 0.1f, 1};
+    light.dvDirection = D3DVECTOR{0, 0, 3};
+    device->SetLight(0, &light);
+    device->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFF404040);
+    D3DMATERIAL7 m = Material({1, 0.5f, 0.25f, 1}, {0.5f, 0.25f, 0.125f, 1}, {0, 0, 0, 1});
+    device->SetMaterial(&m);
+    ClearAll(0);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    D3DVERTEX v[4];
+    Quad(v, -2.5f, 2, -0.5f, -2, 0, -2);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kVertex, v, 4, 0);
+    Quad(v, 0.5f, 2, 2.5f, -2, 0, -1);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kVertex, v, 4, 0);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    const TestImage image = Picture();
+    // ambient (0.25 + 0.1) x material ambient + light diffuse x material diffuse x N.L
+    const double a = 0.25 + 0.1;
+    auto expect = [&](double nl) {
+        auto c = [&](double ca, double cd) { return static_cast<int>(std::lround(std::min(1.0, ca * a + cd * 0.2 * nl) * 255)); };
+        return Rgb(c(0.5, 1), c(0.25, 0.5), c(0.125, 0.25));
+    };
+    EXPECT_LE(Distance(image.At(40, 48), expect(2.0)), 2) << std::hex << image.At(40, 48);
+    EXPECT_LE(Distance(image.At(88, 48), expect(1.0)), 2) << std::hex << image.At(88, 48);
+    ExpectGolden("lit_quads", image);
+}
+
+TEST_F(D3DFixture, VertexColoursGiveTheDiffuseOfMeshVertices) {
+    // Mesh vertices ($1D2) carry their own diffuse colour; the material gives ambient and emissive.
+    struct MeshVertex {
+        float x, y, z, nx, ny, nz;
+        D3DCOLOR diffuse, specular;
+        float u, v;
+    };
+    static_assert(sizeof(MeshVertex) == 40);
+    D3DVERTEXBUFFERDESC desc;
+    desc.dwFVF = D3DFVF_MESHVERTEX;
+    desc.dwNumVertices = 4;
+    IDirect3DVertexBuffer7* vb = nullptr;
+    ASSERT_EQ(d3d->CreateVertexBuffer(&desc, &vb, 0), D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(vb->Lock(DDLOCK_WAIT, &data, nullptr), D3D_OK);
+    auto* mv = static_cast<MeshVertex*>(data);
+    const float xy[4][2] = {{-2, 2}, {2, 2}, {-2, -2}, {2, -2}};
+    for (int i = 0; i < 4; ++i) mv[i] = MeshVertex{xy[i][0], xy[i][1], 0, 0, 0, -1, 0xFF00FF00, 0, 0, 0};
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    ASSERT_EQ(vb->Optimize(device, 0), D3D_OK);
+    EXPECT_EQ(vb->Lock(DDLOCK_WAIT, &data, nullptr), D3DERR_VERTEXBUFFEROPTIMIZED);
+
+    D3DLIGHT7 light;
+    light.dltType = D3DLIGHT_DIRECTIONAL;
+    light.dcvDiffuse = D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1};
+    light.dvDirection = D3DVECTOR{0, 0, 1};
+    device->SetLight(0, &light);
+    device->SetRenderState(D3DRENDERSTATE_AMBIENT, 0);
+    D3DMATERIAL7 m = Material({1, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0.25f, 1});
+    device->SetMaterial(&m);
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    ClearAll(0);
+    std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    ASSERT_EQ(device->DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 4, indices, 6, 0), D3D_OK);
+    std::uint16_t bad[3] = {0, 1, 4};
+    EXPECT_EQ(device->DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 4, bad, 3, 0), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(device->DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, vb, 1, 4, indices, 6, 0), DDERR_INVALIDPARAMS);
+    const TestImage image = Picture();
+    EXPECT_LE(Distance(image.At(64, 48), Rgb(0, 128, 64)), 2) << std::hex << image.At(64, 48);
+    EXPECT_EQ(vb->Release(), 0u);
+}
+
+// An 8x8 texture of distinct colours with magenta (the key) on a diagonal pattern.
+IDirectDrawSurface7* MakeTexture(IDirectDraw7* dd, std::uint32_t key) {
+    DDSURFACEDESC2 d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = d.dwHeight = 8;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY;
+    d.ddpfPixelFormat = FormatOf(PixelKind::ARGB8888);
+    IDirectDrawSurface7* t = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&d, &t, nullptr), DD_OK);
+    DDSURFACEDESC2 l;
+    EXPECT_EQ(t->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const std::uint32_t c = (x + y) % 5 == 0 ? key : 0xFF000000u | Rgb(x * 32 + 16, y * 32 + 16, 0x40);
+            WritePixel(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch + x * 4, 4, c);
+        }
+    t->Unlock(nullptr);
+    DDCOLORKEY k{key, key};
+    t->SetColorKey(DDCKEY_SRCBLT, &k);
+    return t;
+}
+
+std::uint32_t Texel(int x, int y) { return Rgb(x * 32 + 16, y * 32 + 16, 0x40); }
+
+TEST_F(D3DFixture, TexturedQuadsSampleTexelForTexelWithAndWithoutColourKey) {
+    IDirectDrawSurface7* texture = MakeTexture(dd, 0xFFFF00FF);
+    ClearAll(0x202020);
+    device->SetTexture(0, texture);
+    // Quads at their own size with the half-texel shift of the sprite draws.
+    auto quad = [&](float x, float y) {
+        const float du = 0.5f / 8, dv = 0.5f / 8;
+        D3DTLVERTEX v[4] = {TL(x, y, 0xFF00FF00, -du, -dv), TL(x + 8, y, 0xFF00FF00, 1 - du, -dv),
+                            TL(x, y + 8, 0xFF00FF00, -du, 1 - dv), TL(x + 8, y + 8, 0xFF00FF00, 1 - du, 1 - dv)};
+        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kTLVertex, v, 4, 0);
+    };
+    device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 0);
+    quad(10, 10);
+    device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 1);
+    quad(30, 10);
+    // A quad twice the size without the shift, tiled twice across (WRAP addressing).
+    D3DTLVERTEX big[4] = {TL(50, 10, 0xFF00FF00, 0, 0), TL(82, 10, 0xFF00FF00, 2, 0), TL(50, 26, 0xFF00FF00, 0, 1),
+                          TL(82, 26, 0xFF00FF00, 2, 1)};
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kTLVertex, big, 4, 0);
+    // Half transparent through the vertex alpha.
+    device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 0);
+    D3DTLVERTEX half[4] = {TL(10, 40, 0x8000FF00, 0, 0), TL(18, 40, 0x8000FF00, 1, 0), TL(10, 48, 0x8000FF00, 0, 1),
+                           TL(18, 48, 0x8000FF00, 1, 1)};
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kTLVertex, half, 4, 0);
+    device->SetTexture(0, nullptr);
+    const TestImage image = Picture();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool keyed = (x + y) % 5 == 0;
+            EXPECT_EQ(image.At(10 + x, 10 + y), keyed ? Rgb(255, 0, 255) : Texel(x, y)) << x << "," << y;
+            EXPECT_EQ(image.At(30 + x, 10 + y), keyed ? Rgb(0x20, 0x20, 0x20) : Texel(x, y)) << x << "," << y;
+        }
+    EXPECT_EQ(image.At(9, 10), Rgb(0x20, 0x20, 0x20));
+    EXPECT_EQ(image.At(18, 17), Rgb(0x20, 0x20, 0x20));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int tx = (x / 2) % 8, ty = y / 2;
+            if ((tx + ty) % 5 == 0) continue;
+            EXPECT_EQ(image.At(50 + x, 10 + y), Texel(tx, ty)) << x << "," << y;
+        }
+    EXPECT_LE(Distance(image.At(13, 43), (Texel(3, 3) >> 1 & 0x7F7F7F) + 0x101010), 2);
+    ExpectGolden("textured_keys", image);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+TEST_F(D3DFixture, BlendsByAlphaAndAdditively) {
+    ClearAll(0x404040);
+    FillTL(device, 10, 10, 40, 40, 0x80FF0000);
+    device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+    FillTL(device, 30, 30, 60, 60, 0x10004000);
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    FillTL(device, 70, 10, 100, 40, 0x10000080);
+    const TestImage image = Picture();
+    EXPECT_LE(Distance(image.At(15, 15), Rgb(160, 32, 32)), 1) << std::hex << image.At(15, 15);
+    EXPECT_EQ(image.At(50, 50), Rgb(0x40, 0x80, 0x40));
+    EXPECT_LE(Distance(image.At(35, 35), Rgb(160, 32 + 64, 32)), 1) << std::hex << image.At(35, 35);
+    EXPECT_EQ(image.At(80, 20), Rgb(0, 0, 0x80));
+    ExpectGolden("blending", image);
+}
+
+TEST_F(D3DFixture, FogsLinearlyByEyeDepth) {
+    device->SetRenderState(D3DRENDERSTATE_FOGENABLE, 1);
+    device->SetRenderState(D3DRENDERSTATE_FOGCOLOR, 0xFF0000FF);
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    D3DMATERIAL7 m = Material({0, 0, 0, 1}, {0, 0, 0, 1}, {1, 0, 0, 1});
+    device->SetMaterial(&m);
+    ClearAll(0);
+    // Eye depths 10, 25 and 40: unfogged, half and fully fogged (start 15, end 35).
+    const float depths[] = {10, 25, 40};
+    const float xs[] = {-0.3f, 0, 0.3f};
+    for (int i = 0; i < 3; ++i) {
+        const float w = depths[i], h = 0.05f * w, x = xs[i] * w;
+        D3DVERTEX v[4];
+        Quad(v, x - h, h, x + h, -h, w - 10, -1);
+        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kVertex, v, 4, 0);
+    }
+    // Pre-transformed vertices at the rhw of the sprite draws (eye depth 5) are not fogged.
+    FillTL(device, 56, 70, 72, 80, 0xFF00FF00);
+    const TestImage image = Picture();
+    EXPECT_LE(Distance(image.At(26, 48), Rgb(255, 0, 0)), 1) << std::hex << image.At(26, 48);
+    EXPECT_LE(Distance(image.At(64, 48), Rgb(128, 0, 128)), 2) << std::hex << image.At(64, 48);
+    EXPECT_LE(Distance(image.At(102, 48), Rgb(0, 0, 255)), 1) << std::hex << image.At(102, 48);
+    EXPECT_EQ(image.At(64, 75), Rgb(0, 255, 0));
+    ExpectGolden("fog", image);
+}
+
+TEST_F(D3DFixture, WireframeCullingAndFlatShading) {
+    ClearAll(0);
+    device->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    // Left: wireframe triangle. Middle: two triangles under counter-clockwise culling, only the
+    // clockwise one (on screen) stays. Right: a flat-shaded triangle takes its first vertex's colour.
+    device->SetRenderState(D3DRENDERSTATE_FILLMODE, D3DFILL_WIREFRAME);
+    D3DTLVERTEX wire[3] = {TL(4, 10, 0xFFFFFFFF), TL(40, 10, 0xFFFFFFFF), TL(4, 60, 0xFFFFFFFF)};
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, kTLVertex, wire, 3, 0);
+    device->SetRenderState(D3DRENDERSTATE_FILLMODE, D3DFILL_SOLID);
+    device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
+    D3DTLVERTEX cw[3] = {TL(50, 10, 0xFFFF0000), TL(80, 10, 0xFFFF0000), TL(50, 40, 0xFFFF0000)};
+    D3DTLVERTEX ccw[3] = {TL(50, 50, 0xFF0000FF), TL(50, 80, 0xFF0000FF), TL(80, 50, 0xFF0000FF)};
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, kTLVertex, cw, 3, 0);
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, kTLVertex, ccw, 3, 0);
+    device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
+    D3DTLVERTEX flat[4] = {TL(90, 10, 0xFF00FF00), TL(120, 10, 0xFFFF0000), TL(90, 40, 0xFF0000FF),
+                           TL(120, 40, 0xFFFFFFFF)};
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kTLVertex, flat, 4, 0);
+    device->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD);
+    const TestImage image = Picture();
+    EXPECT_EQ(image.At(10, 20), 0u);             // inside the wireframe triangle
+    EXPECT_EQ(image.At(20, 10), Rgb(255, 255, 255)); // its top edge
+    EXPECT_EQ(image.At(4, 30), Rgb(255, 255, 255));  // its left edge
+    EXPECT_EQ(image.At(55, 15), Rgb(255, 0, 0));
+    EXPECT_EQ(image.At(55, 55), 0u);
+    EXPECT_EQ(image.At(95, 15), Rgb(0, 255, 0));  // first triangle: its first vertex
+    EXPECT_EQ(image.At(117, 37), Rgb(255, 0, 0)); // second triangle of the strip: its first vertex
+    ExpectGolden("wire_cull_flat", image);
+}
+
+TEST_F(D3DFixture, ZTestsNearerOverFartherInEitherOrder) {
+    device->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_TRUE);
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    ClearAll(0);
+    D3DMATERIAL7 red = Material({0, 0, 0, 1}, {0, 0, 0, 1}, {1, 0, 0, 1});
+    D3DMATERIAL7 blue = Material({0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 1});
+    D3DVERTEX v[4];
+    // Left pair: far first; right pair: near first. Near is red at eye depth 12, far blue at 20.
+    device->SetMaterial(&blue);
+    Quad(v, -3.0f, 1, -0.5f, -1, 10, -1);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kVertex, v, 4, 0);
+    device->SetMaterial(&red);
+    Quad(v, -1.5f, 0.5f, 0, -0.5f, 2, -1);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kVertex, v, 4, 0);
+    Quad(v, 0, 0.5f, 1.5f, -0.5f, 2, -1);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kVertex, v, 4, 0);
+    device->SetMaterial(&blue);
+    Quad(v, 0.5f, 1, 3.0f, -1, 10, -1);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kVertex, v, 4, 0);
+    // A 2D draw with the Z test left on writes depth 0 and hides what comes behind it.
+    FillTL(device, 60, 80, 70, 90, 0xFF00FF00);
+    device->SetMaterial(&red);
+    Quad(v, -0.5f, -3.0f, 0.5f, -5.5f, 2, -1);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kVertex, v, 4, 0);
+    const TestImage image = Picture();
+    EXPECT_EQ(image.At(50, 48), Rgb(255, 0, 0));
+    EXPECT_EQ(image.At(78, 48), Rgb(255, 0, 0));
+    EXPECT_EQ(image.At(46, 48), Rgb(0, 0, 255));
+    EXPECT_EQ(image.At(82, 48), Rgb(0, 0, 255));
+    EXPECT_EQ(image.At(65, 85), Rgb(0, 255, 0));
+    EXPECT_EQ(image.At(65, 75), Rgb(255, 0, 0));
+    ExpectGolden("ztest", image);
+}
+
+TEST_F(D3DFixture, PretransformedVerticesLandOnDirect3DPixelCentres) {
+    ClearAll(0);
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    // The rectangle outline of the 2D drawing: (x1, y1), (x2, y1), (x2, y2), (x1, y2), (x1, y1 - 1).
+    const D3DCOLOR c = 0xFFFFFFFF;
+    D3DTLVERTEX outline[5] = {TL(5, 5, c), TL(15, 5, c), TL(15, 15, c), TL(5, 15, c), TL(5, 4, c)};
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_LINESTRIP, kTLVertex, outline, 5, 0), D3D_OK);
+    FillTL(device, 20, 20, 30, 26, 0xFFFF0000);
+    D3DTLVERTEX point = TL(40, 40, 0xFF00FF00);
+    device->DrawPrimitive(D3DPT_POINTLIST, kTLVertex, &point, 1, 0);
+    D3DTLVERTEX line[2] = {TL(50, 50, 0xFF0000FF), TL(60, 50, 0xFF0000FF)};
+    device->DrawPrimitive(D3DPT_LINELIST, kTLVertex, line, 2, 0);
+    const TestImage image = Picture();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool onOutline = x >= 5 && x <= 15 && y >= 5 && y <= 15 && (x == 5 || x == 15 || y == 5 || y == 15);
+            const bool inFill = x >= 20 && x < 30 && y >= 20 && y < 26;
+            EXPECT_EQ(image.At(x, y), onOutline ? Rgb(255, 255, 255) : inFill ? Rgb(255, 0, 0) : 0u) << x << "," << y;
+        }
+    EXPECT_EQ(image.At(40, 40), Rgb(0, 255, 0));
+    EXPECT_EQ(image.At(41, 40) | image.At(40, 41) | image.At(39, 40) | image.At(40, 39), 0u);
+    for (int x = 48; x < 63; ++x) EXPECT_EQ(image.At(x, 50), x >= 50 && x < 60 ? Rgb(0, 0, 255) : 0u) << x;
+    EXPECT_EQ(image.At(55, 49) | image.At(55, 51), 0u);
+    ExpectGolden("pixel_centres", image);
+}
+
+IDirectDrawSurface7* MakeSprite(IDirectDraw7* dd) {
+    // 16x16 yellow with a black (keyed) 4x4 centre, in the display's format.
+    DDSURFACEDESC2 d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    d.dwWidth = d.dwHeight = 16;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    IDirectDrawSurface7* s = nullptr;
+    EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), DD_OK);
+    DDSURFACEDESC2 l;
+    EXPECT_EQ(s->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
+    PixelKind kind = PixelKind::XRGB8888;
+    KindOfFormat(l.ddpfPixelFormat, &kind);
+    const int bytes = LayoutOf(kind).bytes;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool hole = x >= 6 && x < 10 && y >= 6 && y < 10;
+            WritePixel(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch + x * bytes, bytes,
+                       FromArgb(kind, hole ? 0xFF000000 : 0xFFFFFF00));
+        }
+    s->Unlock(nullptr);
+    DDCOLORKEY k{0, 0};
+    s->SetColorKey(DDCKEY_SRCBLT, &k);
+    return s;
+}
+
+TEST_F(D3DFixture, KeyedBlitsInterleaveWithDrawsInIssueOrder) {
+    IDirectDrawSurface7* sprite = MakeSprite(dd);
+    ClearAll(0x101010);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    FillTL(device, 10, 10, 50, 50, 0xFFFF0000);
+    ASSERT_EQ(back->BltFast(20, 20, sprite, nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
+    FillTL(device, 30, 30, 60, 60, 0xFF0000FF);
+    ASSERT_EQ(back->BltFast(70, 20, sprite, nullptr, DDBLTFAST_NOCOLORKEY), DD_OK);
+    // Clipped at the right and bottom edges.
+    ASSERT_EQ(back->BltFast(120, 88, sprite, nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    const TestImage image = Picture();
+    EXPECT_EQ(image.At(22, 22), Rgb(255, 255, 0));
+    EXPECT_EQ(image.At(27, 27), Rgb(255, 0, 0)); // the keyed centre shows the red quad
+    EXPECT_EQ(image.At(33, 33), Rgb(0, 0, 255)); // the blue quad lies over the sprite
+    EXPECT_EQ(image.At(12, 12), Rgb(255, 0, 0));
+    EXPECT_EQ(image.At(77, 27), 0u);             // unkeyed: the black centre is copied
+    EXPECT_EQ(image.At(72, 22), Rgb(255, 255, 0));
+    EXPECT_EQ(image.At(121, 89), Rgb(255, 255, 0));
+    EXPECT_EQ(image.At(127, 95), Rgb(0x10, 0x10, 0x10)); // keyed
+    EXPECT_EQ(image.At(119, 95), Rgb(0x10, 0x10, 0x10));
+    ExpectGolden("blits_in_scene", image);
+    EXPECT_EQ(sprite->Release(), 0u);
+}
+
+TEST_F(D3DFixture, BackBufferCopiesOntoItselfAsFromTheUnchangedPicture) {
+    // A pattern written through Lock, then the field's shake (one copy) and noise (a copy per row).
+    DDSURFACEDESC2 l;
+    ASSERT_EQ(back->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
+            WritePixel(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch + x * 4, 4,
+                       Rgb(x * 2, y * 2, (x * 7 + y * 13) & 0xFF));
+    ASSERT_EQ(back->Unlock(nullptr), DD_OK);
+    TestImage expected = Picture();
+    EXPECT_EQ(expected.At(5, 7), Rgb(10, 14, (35 + 91) & 0xFF));
+
+    RECT field{10, 10, 70, 60};
+    ASSERT_EQ(back->BltFast(13, 12, back, &field, DDBLTFAST_NOCOLORKEY), DD_OK);
+    TestImage shaken = expected;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 60; ++x)
+            shaken.pixels[static_cast<std::size_t>(12 + y) * width_ + 13 + x] = expected.At(10 + x, 10 + y);
+    ASSERT_EQ(Picture().pixels, shaken.pixels);
+
+    TestImage noisy = shaken;
+    for (int y = 0; y < height_; ++y) {
+        const int shift = (y * 37) % 21 - 10;
+        RECT row{shift < 0 ? -shift : 0, y, shift < 0 ? width_ : width_ - shift, y + 1};
+        ASSERT_EQ(back->BltFast(shift < 0 ? 0 : shift, y, back, &row, DDBLTFAST_NOCOLORKEY), DD_OK);
+        for (int x = row.left; x < row.right; ++x)
+            noisy.pixels[static_cast<std::size_t>(y) * width_ + x + shift] = shaken.At(x, y);
+    }
+    // A draw in between: the copies after it see it.
+    FillTL(device, 0, 0, 8, 8, 0xFFFFFFFF);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) noisy.pixels[static_cast<std::size_t>(y) * width_ + x] = Rgb(255, 255, 255);
+    RECT corner{0, 0, 8, 8};
+    ASSERT_EQ(back->BltFast(4, 4, back, &corner, DDBLTFAST_NOCOLORKEY), DD_OK);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) noisy.pixels[static_cast<std::size_t>(4 + y) * width_ + 4 + x] = Rgb(255, 255, 255);
+    const TestImage image = Picture();
+    ASSERT_EQ(image.pixels, noisy.pixels);
+    ExpectGolden("self_copy", image);
+}
+
+TEST_F(D3DFixture, ScenesNestOnceAndDrawingWorksOutsideThem) {
+    EXPECT_EQ(device->EndScene(), D3DERR_SCENE_NOT_IN_SCENE);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->BeginScene(), D3DERR_SCENE_IN_SCENE);
+    FillTL(device, 0, 0, 4, 4, 0xFFFF0000);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    FillTL(device, 4, 0, 8, 4, 0xFF00FF00); // the HUD draws after the scene ended
+    const TestImage image = Picture();
+    EXPECT_EQ(image.At(1, 1), Rgb(255, 0, 0));
+    EXPECT_EQ(image.At(5, 1), Rgb(0, 255, 0));
+}
+
+TEST_F(D3DFixture, ClearsRectanglesInsideTheViewport) {
+    ClearAll(0);
+    D3DVIEWPORT7 vp{16, 0, 96, 96, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&vp), D3D_OK);
+    D3DRECT r{0, 10, 40, 20};
+    ASSERT_EQ(device->Clear(1, &r, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    // Draws are clipped to the viewport too.
+    FillTL(device, 0, 30, 128, 40, 0xFFFF0000);
+    const TestImage image = Picture();
+    EXPECT_EQ(image.At(15, 15), 0u);
+    EXPECT_EQ(image.At(16, 15), Rgb(0, 255, 0));
+    EXPECT_EQ(image.At(39, 19), Rgb(0, 255, 0));
+    EXPECT_EQ(image.At(40, 15), 0u);
+    EXPECT_EQ(image.At(15, 35), 0u);
+    EXPECT_EQ(image.At(16, 35), Rgb(255, 0, 0));
+    EXPECT_EQ(image.At(112, 35), 0u);
+    // A viewport that does not fit the target is refused.
+    D3DVIEWPORT7 wide{static_cast<DWORD>(-16), 0, 96, 96, 0.0f, 1.0f};
+    EXPECT_EQ(device->SetViewport(&wide), DDERR_INVALIDPARAMS);
+    D3DVIEWPORT7 now;
+    device->GetViewport(&now);
+    EXPECT_EQ(now.dwX, 16u);
+}
+
+TEST_F(D3DFixture, LeavesTheFloatingPointControlStateAlone) {
+    std::uint16_t cw = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(cw));
+    const unsigned mxcsr = _mm_getcsr();
+    ClearAll(0);
+    device->BeginScene();
+    D3DVERTEX v[4];
+    Quad(v, -1, 1, 1, -1, 0, -2);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kVertex, v, 4, 0);
+    FillTL(device, 0, 0, 10, 10, 0xFFFFFFFF);
+    device->EndScene();
+    (void)Picture();
+    ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    std::uint16_t cwAfter = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(cwAfter));
+    EXPECT_EQ(cwAfter, cw);
+    EXPECT_EQ(_mm_getcsr() & ~0x3Fu, mxcsr & ~0x3Fu);
+}
+
+TEST_F(D3DFixture, ReportsFormatsAndCapabilities) {
+    std::vector<DDPIXELFORMAT> formats;
+    device->EnumTextureFormats(
+        [](DDPIXELFORMAT* f, void* ctx) -> HRESULT {
+            static_cast<std::vector<DDPIXELFORMAT>*>(ctx)->push_back(*f);
+            return D3DENUMRET_OK;
+        },
+        &formats);
+    ASSERT_FALSE(formats.empty());
+    PixelKind first;
+    ASSERT_TRUE(KindOfFormat(formats[0], &first));
+    EXPECT_EQ(first, PixelKind::ARGB8888);
+    EXPECT_EQ(formats[0].dwRGBAlphaBitMask, 0xFF000000u);
+    DDCAPS caps;
+    ASSERT_EQ(dd->GetCaps(&caps, nullptr), DD_OK);
+    EXPECT_TRUE(caps.dwCaps & DDCAPS_3D);
+    EXPECT_TRUE(caps.ddsCaps.dwCaps & DDSCAPS_3DDEVICE);
+    std::vector<DDSURFACEDESC2> modes;
+    dd->EnumDisplayModes(0, nullptr, &modes, [](DDSURFACEDESC2* m, void* ctx) -> HRESULT {
+        static_cast<std::vector<DDSURFACEDESC2>*>(ctx)->push_back(*m);
+        return DDENUMRET_OK;
+    });
+    int found = 0;
+    for (const auto& m : modes)
+        if (m.dwWidth == 640 && m.dwHeight == 480)
+            found |= m.ddpfPixelFormat.dwRGBBitCount == 16 ? 1 : m.ddpfPixelFormat.dwRGBBitCount == 32 ? 2 : 0;
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), DDERR_NOCOOPERATIVELEVELSET);
+    EXPECT_EQ(ScreenBitsPerPixel(), 32);
+    // Every device kind answers with the same renderer.
+    IDirect3DDevice7* other = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, back, &other), D3D_OK);
+    EXPECT_EQ(other->Release(), 0u);
+    // Retained Mode: inert objects with counts.
+    IDirect3DRM* rm = nullptr;
+    ASSERT_EQ(Direct3DRMCreate(&rm), DD_OK);
+    void* out = nullptr;
+    ASSERT_EQ(rm->QueryInterface(IID_IDirect3DRM3, &out), DD_OK);
+    EXPECT_EQ(rm->Release(), 0u);
+    auto* rm3 = static_cast<IDirect3DRM3*>(out);
+    IDirectDrawClipper* clipper = nullptr;
+    ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+    IDirect3DRMDevice3* rmDevice = nullptr;
+    ASSERT_EQ(rm3->CreateDeviceFromClipper(clipper, nullptr, 640, 480, &rmDevice), DD_OK);
+    EXPECT_EQ(rmDevice->Release(), 0u);
+    EXPECT_EQ(rm3->Release(), 0u);
+    EXPECT_EQ(clipper->Release(), 0u);
+}
+
+class FullScreen16 : public D3DFixture {
+protected:
+    void SetUp() override { Open(640, 480, true, 16); }
+};
+
+TEST_F(FullScreen16, BackBufferIsRgb565AndPresentsWithoutLoss) {
+    EXPECT_EQ(ScreenBitsPerPixel(), 16);
+    DDSURFACEDESC2 d;
+    back->GetSurfaceDesc(&d);
+    PixelKind kind;
+    ASSERT_TRUE(KindOfFormat(d.ddpfPixelFormat, &kind));
+    EXPECT_EQ(kind, PixelKind::RGB565);
+    EXPECT_EQ(d.dwWidth, 640u);
+    ClearAll(0);
+    FillTL(device, 0, 0, 10, 10, 0xFFFF8040);
+    DDSURFACEDESC2 l;
+    ASSERT_EQ(back->Lock(nullptr, &l, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
+    EXPECT_EQ(ReadPixel(static_cast<std::uint8_t*>(l.lpSurface), 2), FromArgb(PixelKind::RGB565, 0xFFFF8040));
+    back->Unlock(nullptr);
+    EXPECT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(primary->IsLost(), DD_OK);
+    EXPECT_EQ(back->IsLost(), DD_OK);
+    EXPECT_EQ(back->Restore(), DD_OK);
+    // A plain surface takes the display's format.
+    DDSURFACEDESC2 p;
+    p.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    p.dwWidth = 33;
+    p.dwHeight = 7;
+    p.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    IDirectDrawSurface7* plain = nullptr;
+    ASSERT_EQ(dd->CreateSurface(&p, &plain, nullptr), DD_OK);
+    plain->GetSurfaceDesc(&p);
+    ASSERT_TRUE(KindOfFormat(p.ddpfPixelFormat, &kind));
+    EXPECT_EQ(kind, PixelKind::RGB565);
+    EXPECT_EQ(plain->Release(), 0u);
+    EXPECT_EQ(dd->RestoreDisplayMode(), DD_OK);
+    EXPECT_EQ(ScreenBitsPerPixel(), 32);
+}
+
+} // namespace
+} // namespace d3dtest
