@@ -39,6 +39,10 @@ void TLumexSurfaceKeeper::Rebuild(int index) {
     }
     Surface->Surface = made;
     Surface->SetColorKey(Surface->ColorKey);
-    if (made) Surface->RefreshDescription();
+    if (made) {
+        Surface->RefreshDescription();
+        // A new display mode may have brought a new pixel format.
+        Surface->AnalysePixelFormat(Surface->Description.ddpfPixelFormat);
+    }
     Surface->ReloadSource();
 }

@@ -22,16 +22,20 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 }
 
 TComponent::~TComponent() {
+    DestroyComponents();
+    if (owner_ && !owner_->freeing_) {
+        auto& list = owner_->components_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+}
+
+void TComponent::DestroyComponents() {
     freeing_ = true;
     while (!components_.empty()) {
         TComponent* last = components_.back();
         components_.pop_back();
         last->owner_ = nullptr;
         delete last;
-    }
-    if (owner_ && !owner_->freeing_) {
-        auto& list = owner_->components_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
 }
 
@@ -93,6 +97,7 @@ TForm::TForm() : TComponent(nullptr) {
 
 TForm::~TForm() {
     DoDestroy();
+    DestroyComponents(); // while the form and its window are still whole
     if (window_) {
         if (window_->window) SDL_DestroyWindow(window_->window);
         delete window_;

@@ -69,6 +69,10 @@ public:
     bool IsDesigning() const { return false; }
     const std::vector<TComponent*>& Components() const { return components_; }
 
+protected:
+    // Frees the owned components, last created first.
+    void DestroyComponents();
+
 private:
     TComponent* owner_;
     std::vector<TComponent*> components_;

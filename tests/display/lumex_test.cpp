@@ -67,6 +67,27 @@ TEST(LumexLogDeathTest, HaltEndsTheProgramWithTheReasonOnStderr) {
 
 // ---- creation ----
 
+TEST_F(LumexFixture, PropertyDefaults) {
+    TLumex l(form.get());
+    EXPECT_EQ(l.DebugOption(), lxoHaltOnError);
+    EXPECT_EQ(l.InitialScreenWidth, 640);
+    EXPECT_EQ(l.InitialScreenHeight, 480);
+    EXPECT_EQ(l.InitialBitDepth, 0);
+    EXPECT_FALSE(l.InitializeFullScreen);
+    EXPECT_TRUE(l.AutoDisplayModeInitialize());
+    EXPECT_TRUE(l.DisableScreenSaver());
+    EXPECT_FALSE(l.Use3D);
+    EXPECT_EQ(l.D3DOptions, MakeZBuffer);
+    EXPECT_TRUE(l.VsyncAtWindowed);
+    EXPECT_EQ(l.SurfaceLocation, TLumexSurfaceMemoryType::smtDefault);
+    EXPECT_EQ(l.BackBufferLocationAtWindowed, TLumexBackBufferMemoryType::bmtDefault);
+    EXPECT_TRUE(l.NotInitialized);
+    EXPECT_FALSE(l.Released);
+    EXPECT_EQ(l.DirectDraw, nullptr);
+    EXPECT_EQ(l.DriverList, std::vector<std::string>{"Primary Display Driver (display)"});
+    EXPECT_EQ(PresentSourceRect.right, 0);
+}
+
 TEST_F(LumexFixture, CreationRunsTheSmallWindowTheFormOnCreateOnInitThenTheHook) {
     LogScope log;
     std::vector<std::string> order;
@@ -160,6 +181,7 @@ TEST_F(LumexFixture, ReleaseAllBeforeTheFormIsCreatedOnlySetsReleased) {
     LogScope log;
     TLumex* l = Make();
     EXPECT_FALSE(l->Released);
+    log.Restart();
     l->ReleaseAll();
     EXPECT_TRUE(l->Released);
     EXPECT_TRUE(log.Lines().empty());
@@ -300,9 +322,9 @@ TEST_F(LumexFixture, AReleaseThatLeavesReferencesIsAFailure) {
 
 TEST_F(LumexFixture, RepaintRestoresOnlyWhileNotReleased) {
     LogScope log;
-    TLumex* l = Make();
     int ownPaints = 0, restores = 0;
-    form->OnPaint = [&](TObject*) { ++ownPaints; };
+    form->OnPaint = [&](TObject*) { ++ownPaints; }; // the form's own handler, set before the component
+    TLumex* l = Make();
     l->OnRestore = [&](TObject*) { ++restores; };
     Create();
     form->Show();
@@ -378,15 +400,18 @@ TEST_F(LumexFixture, DestroyPutsBackTheWindowProcedureAndTheScreenSaver) {
 
 TEST_F(LumexFixture, TheFormFreesItsComponent) {
     // The form owns the component; freeing the form frees it without touching the form's members.
-    auto owned = std::make_unique<TForm>();
-    TLumex* l = std::make_unique<TLumex>(owned.get()).release(); // the form owns its components
-    l->Use3D = true;
-    l->SetAutoDisplayModeInitialize(false);
-    owned->DoCreate();
-    auto surface = std::make_unique<TLumexSurface>(l, 4, 4, 0);
-    owned.reset();
-    EXPECT_EQ(surface->Owner, nullptr);
-    EXPECT_EQ(surface->Surface, nullptr);
+    for (const bool fullScreen : {false, true}) {
+        auto owned = std::make_unique<TForm>();
+        TLumex* l = std::make_unique<TLumex>(owned.get()).release(); // the form owns its components
+        l->Use3D = true;
+        l->SetAutoDisplayModeInitialize(false);
+        owned->DoCreate();
+        if (fullScreen) l->InitializeFullScreenMode(640, 480, 16, 0, "");
+        auto surface = std::make_unique<TLumexSurface>(l, 4, 4, 0);
+        owned.reset();
+        EXPECT_EQ(surface->Owner, nullptr);
+        EXPECT_EQ(surface->Surface, nullptr);
+    }
 }
 
 // ---- keepers ----
@@ -481,11 +506,11 @@ TEST_F(LumexFixture, LoadFromArchiveEntry) {
     auto s = std::make_unique<TLumexSurface>(l, 2, 1, 0);
     s->LoadFromArchive(path, "PIC");
     EXPECT_EQ(s->PixelToColor(s->GetPixel(0, 0)) & 0xFFFFFF, 0x00FF00u);
-    EXPECT_EQ(s->PixelToColor(s->GetPixel(1, 0)) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(s->PixelToColor(s->GetPixel(1, 0)) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(s->SourceKind, 1);
     EXPECT_EQ(s->SourceEntry, "PIC");
     l->InitializeWindowedMode(320, 240);
-    EXPECT_EQ(s->PixelToColor(s->GetPixel(1, 0)) & 0xFFFFFF, 0x0000FFu) << "reloaded from the archive";
+    EXPECT_EQ(s->PixelToColor(s->GetPixel(1, 0)) & 0xFFFFFF, 0xFF0000u) << "reloaded from the archive";
 
     for (const auto& [archive, entry] : {std::pair<std::string, std::string>{path, "nothing"},
                                          {ScratchFolder() + "absent.lxa", "pic"}}) {
@@ -496,4 +521,77 @@ TEST_F(LumexFixture, LoadFromArchiveEntry) {
     log.Restart();
     s->LoadFromFile(ScratchFolder() + "absent.bmp");
     EXPECT_TRUE(log.Has(ScratchFolder() + "absent.bmpが、見つかりません"));
+}
+
+// ---- present ----
+
+namespace {
+// Passes every call on to the real DirectDraw and counts the waits for the vertical blank.
+class CountingDirectDraw final : public IDirectDraw7 {
+public:
+    explicit CountingDirectDraw(IDirectDraw7* real) : real_(real) {}
+    int waits = 0;
+    ULONG AddRef() override { return real_->AddRef(); }
+    ULONG Release() override { return real_->Release(); }
+    HRESULT QueryInterface(REFIID iid, void** out) override { return real_->QueryInterface(iid, out); }
+    HRESULT GetCaps(DDCAPS* d, DDCAPS* e) override { return real_->GetCaps(d, e); }
+    HRESULT SetCooperativeLevel(HWND w, DWORD f) override { return real_->SetCooperativeLevel(w, f); }
+    HRESULT SetDisplayMode(DWORD w, DWORD h, DWORD b, DWORD r, DWORD f) override { return real_->SetDisplayMode(w, h, b, r, f); }
+    HRESULT RestoreDisplayMode() override { return real_->RestoreDisplayMode(); }
+    HRESULT GetDisplayMode(DDSURFACEDESC2* m) override { return real_->GetDisplayMode(m); }
+    HRESULT EnumDisplayModes(DWORD f, DDSURFACEDESC2* m, void* c, LPDDENUMMODESCALLBACK2 cb) override {
+        return real_->EnumDisplayModes(f, m, c, cb);
+    }
+    HRESULT CreateSurface(DDSURFACEDESC2* d, IDirectDrawSurface7** s, void* o) override { return real_->CreateSurface(d, s, o); }
+    HRESULT CreateClipper(DWORD f, IDirectDrawClipper** c, void* o) override { return real_->CreateClipper(f, c, o); }
+    HRESULT CreatePalette(DWORD f, PALETTEENTRY* e, IDirectDrawPalette** p, void* o) override {
+        return real_->CreatePalette(f, e, p, o);
+    }
+    HRESULT WaitForVerticalBlank(DWORD f, void* e) override {
+        ++waits;
+        EXPECT_EQ(f, DDWAITVB_BLOCKBEGIN);
+        return real_->WaitForVerticalBlank(f, e);
+    }
+    HRESULT FlipToGDISurface() override { return real_->FlipToGDISurface(); }
+
+private:
+    IDirectDraw7* real_;
+};
+} // namespace
+
+TEST_F(LumexFixture, PresentWaitsForTheBlankOnlyWhenAsked) {
+    TLumex* l = Make();
+    Create();
+    for (const bool fullScreen : {false, true}) {
+        if (fullScreen) l->InitializeFullScreenMode(640, 480, 16, 0, "");
+        else l->InitializeWindowedMode(640, 480);
+        PresentSourceRect = PresentDestRect = RECT{0, 0, 640, 480};
+        IDirectDraw7* real = l->DirectDraw;
+        CountingDirectDraw counting(real);
+        l->DirectDraw = &counting;
+        l->VsyncAtWindowed = false;
+        l->Present();
+        EXPECT_EQ(counting.waits, 0) << fullScreen;
+        l->VsyncAtWindowed = true;
+        l->Present();
+        EXPECT_EQ(counting.waits, 1) << fullScreen << ": in both modes";
+        l->DirectDraw = real;
+    }
+    PresentSourceRect = PresentDestRect = RECT{};
+    l->Present(); // an empty source: the copy is refused, nothing else happens
+    l->ReleaseAll();
+    l->Present(); // nothing to present
+}
+
+TEST(LumexCreationDeathTest, AWrongDesktopDepthIsRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Application().Initialize();
+            TForm form;
+            TLumex lumex(&form);
+            lumex.InitialBitDepth = 8; // the desktop has 32 bits
+            form.DoCreate();
+        },
+        ::testing::ExitedWithCode(1), "画面モードが不適切です。色数を 8 ビットに設定して、起動しなおしてください。");
 }

@@ -19,14 +19,20 @@
 
 namespace lumexkit {
 
+// A folder of this test process, removed when the process ends.
 inline std::string ScratchFolder() {
-    static const std::string folder = [] {
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("lumex_test_" + std::to_string(static_cast<long>(::getpid())));
-        std::filesystem::create_directories(dir);
-        return dir.string() + "/";
-    }();
-    return folder;
+    struct Folder {
+        std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("lumex_test_" + std::to_string(static_cast<long>(::getpid())));
+        long pid = static_cast<long>(::getpid());
+        Folder() { std::filesystem::create_directories(dir); }
+        ~Folder() {
+            std::error_code ignored;
+            if (static_cast<long>(::getpid()) == pid) std::filesystem::remove_all(dir, ignored); // not a forked child
+        }
+    };
+    static const Folder folder;
+    return folder.dir.string() + "/";
 }
 
 // Log switches on (halt off) for the test's life; the previous ones come back afterwards.
@@ -90,6 +96,11 @@ protected:
         form->SetClientSize(640, 480);
     }
     void TearDown() override {
+        if (lumex) { // the handlers may hold the test's locals
+            lumex->OnInit = nullptr;
+            lumex->OnRestore = lumex->OnChangeDisplayMode = lumex->OnCleanUp = nullptr;
+            lumex->OnEnterMenuLoop = lumex->OnExitMenuLoop = lumex->OnDestroy = nullptr;
+        }
         lumex.reset();
         form.reset();
         platform::SetExeFolder("");

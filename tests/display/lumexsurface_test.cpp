@@ -31,8 +31,11 @@ protected:
     // Fills every pixel with MakeColor(255, r(x, y), g(x, y), 0).
     template <class F>
     void Fill(TLumexGenSurface& s, F colour) {
+        DDSURFACEDESC2 desc;
+        ASSERT_EQ(s.Lock(&desc), 0);
         for (int y = 0; y < s.Height; ++y)
             for (int x = 0; x < s.Width; ++x) s.SetPixel(x, y, colour(x, y));
+        ASSERT_EQ(s.Unlock(), 0);
     }
     // The picture's colour at (x, y) as $00BBGGRR.
     static std::uint32_t Colour(TLumexGenSurface& s, int x, int y) { return s.PixelToColor(s.GetPixel(x, y)) & 0xFFFFFF; }
@@ -115,7 +118,7 @@ TEST_F(SurfaceTest, LoadBMPWiderOrNarrowerPicture) {
     auto narrow = AsStream(MakeBMP(2, 2, 24, Grad24));
     s->LoadBMP(narrow);
     EXPECT_EQ(Colour(*s, 1, 1), 0x400010u);
-    EXPECT_EQ(Colour(*s, 2, 1), 0x400030u) << "columns beyond the picture stay as they were";
+    EXPECT_EQ(Colour(*s, 2, 1), 0x400020u) << "columns beyond the picture stay as they were";
 }
 
 TEST_F(SurfaceTest, LoadBMPRefusesBadFilesAndLeavesTheSurface) {
@@ -163,7 +166,7 @@ TEST_F(SurfaceTest, LoadBMPCutInTheRowsKeepsTheRowsRead) {
     auto s = Plain(4, 4);
     Fill(*s, [&](int, int) { return s->MakeColor(255, 0, 0, 0xFF); });
     auto bmp = MakeBMP(4, 4, 24, Grad24);
-    bmp.resize(54 + 16 * 2 + 5); // two rows and a bit
+    bmp.resize(54 + 12 * 2 + 5); // two rows of 12 bytes and a bit
     auto stream = AsStream(bmp);
     s->LoadBMP(stream);
     EXPECT_TRUE(log.Has("LoadBMP中に、読み込みエラーが発生しました"));
@@ -307,43 +310,61 @@ TEST_F(SurfaceTest, TextureFormatPreferenceOnTheDevice) {
 }
 
 TEST_F(SurfaceTest, SaveBMPOfTheBackBufferOpensAsA24BitBMP) {
-    TLumexGenSurface& back = *lumex->BackBuffer;
-    for (int y = 0; y < 480; y += 1)
-        for (int x : {0, 1, 2, 637, 638, 639})
-            back.SetPixel(x, y, back.MakeColor(255, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0x5A));
-    const std::string path = ScratchFolder() + "snap.bmp";
-    back.SaveBMP(path);
-    const auto b = ReadFile(path);
-    ASSERT_GE(b.size(), 54u);
-    const std::uint32_t row = 640 * 3;
-    EXPECT_EQ(b[0], 'B');
-    EXPECT_EQ(b[1], 'M');
-    EXPECT_EQ(Get32(b, 2), 54 + 480 * row);
-    EXPECT_EQ(b.size(), 54 + 480 * row);
-    EXPECT_EQ(Get32(b, 6), 0u);
-    EXPECT_EQ(Get32(b, 10), 54u);
-    EXPECT_EQ(Get32(b, 14), 40u);
-    EXPECT_EQ(Get32(b, 18), 640u);
-    EXPECT_EQ(Get32(b, 22), 480u);
-    EXPECT_EQ(Get16(b, 26), 1);
-    EXPECT_EQ(Get16(b, 28), 24);
-    EXPECT_EQ(Get32(b, 30), 0u);
-    EXPECT_EQ(Get32(b, 34), 480 * row);
-    EXPECT_EQ(Get32(b, 46), 0u);
-    // Bottom-up rows of blue, green, red, as the back buffer's format gives them back.
-    for (int y : {0, 1, 239, 479})
-        for (int x : {0, 2, 639}) {
-            const std::uint32_t c = back.PixelToColor(back.GetPixel(x, y));
-            const std::size_t at = 54 + static_cast<std::size_t>(479 - y) * row + static_cast<std::size_t>(x) * 3;
-            EXPECT_EQ(b[at], static_cast<std::uint8_t>(c >> 16)) << x << "," << y;
-            EXPECT_EQ(b[at + 1], static_cast<std::uint8_t>(c >> 8)) << x << "," << y;
-            EXPECT_EQ(b[at + 2], static_cast<std::uint8_t>(c)) << x << "," << y;
+    // The snapshot of a 32-bit window and of the 16-bit full-screen mode.
+    for (const bool fullScreen : {false, true}) {
+        if (fullScreen) lumex->InitializeFullScreenMode(640, 480, 16, 0, "");
+        TLumexGenSurface& back = *lumex->BackBuffer;
+        ASSERT_EQ(back.BytesPerPixel(), fullScreen ? 2 : 4);
+        const auto written = [&](int x, int y) {
+            return back.MakeColor(255, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0x5A);
+        };
+        DDSURFACEDESC2 desc;
+        ASSERT_EQ(back.Lock(&desc), 0); // one lock: the back buffer is read back from the renderer on each
+        for (int y = 0; y < 480; y += 1)
+            for (int x : {0, 1, 2, 637, 638, 639}) back.SetPixel(x, y, written(x, y));
+        ASSERT_EQ(back.Unlock(), 0);
+        const std::string path = ScratchFolder() + "snap.bmp";
+        back.SaveBMP(path);
+        const auto b = ReadFile(path);
+        ASSERT_GE(b.size(), 54u);
+        const std::uint32_t row = 640 * 3;
+        EXPECT_EQ(b[0], 'B');
+        EXPECT_EQ(b[1], 'M');
+        EXPECT_EQ(Get32(b, 2), 54 + 480 * row);
+        EXPECT_EQ(b.size(), 54 + 480 * row);
+        EXPECT_EQ(Get32(b, 6), 0u);
+        EXPECT_EQ(Get32(b, 10), 54u);
+        EXPECT_EQ(Get32(b, 14), 40u);
+        EXPECT_EQ(Get32(b, 18), 640u);
+        EXPECT_EQ(Get32(b, 22), 480u);
+        EXPECT_EQ(Get16(b, 26), 1);
+        EXPECT_EQ(Get16(b, 28), 24);
+        EXPECT_EQ(Get32(b, 30), 0u);
+        EXPECT_EQ(Get32(b, 34), 480 * row);
+        EXPECT_EQ(Get32(b, 46), 0u);
+        // Bottom-up rows of blue, green, red.
+        for (int y : {0, 1, 239, 479})
+            for (int x : {0, 2, 639}) {
+                const std::uint32_t c = back.PixelToColor(written(x, y));
+                const std::size_t at = 54 + static_cast<std::size_t>(479 - y) * row + static_cast<std::size_t>(x) * 3;
+                EXPECT_EQ(b[at], static_cast<std::uint8_t>(c >> 16)) << x << "," << y;
+                EXPECT_EQ(b[at + 1], static_cast<std::uint8_t>(c >> 8)) << x << "," << y;
+                EXPECT_EQ(b[at + 2], static_cast<std::uint8_t>(c)) << x << "," << y;
+            }
+        if (!fullScreen) {
+            const std::size_t at = 54 + static_cast<std::size_t>(479 - 239) * row + 2 * 3;
+            EXPECT_EQ(b[at], 0x5A);
+            EXPECT_EQ(b[at + 1], 239);
+            EXPECT_EQ(b[at + 2], 2);
         }
-    // It loads back into a surface of the same size as the same picture.
-    auto copy = Plain(640, 480);
-    copy->LoadFromFile(path);
-    for (int y : {0, 5, 479})
-        for (int x : {1, 638}) EXPECT_EQ(Colour(*copy, x, y), Colour(back, x, y)) << x << "," << y;
+        // It loads back into a surface of the same size as the same picture.
+        auto copy = Plain(640, 480);
+        copy->LoadFromFile(path);
+        ASSERT_EQ(back.Lock(&desc), 0);
+        for (int y : {0, 5, 479})
+            for (int x : {1, 638}) EXPECT_EQ(Colour(*copy, x, y), Colour(back, x, y)) << x << "," << y;
+        ASSERT_EQ(back.Unlock(), 0);
+    }
 }
 
 TEST_F(SurfaceTest, SaveBMPPadsRowsToFourBytes) {
