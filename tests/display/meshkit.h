@@ -1,5 +1,5 @@
 // Shared pieces of the mesh and display set-up tests: model files built in memory, a scratch
-// executable folder, a form whose display component runs the game's display set-up, and PNG files.
+// executable folder, and a form whose display component runs the game's display set-up.
 #pragma once
 #include "display/lumex.h"
 #include "display/setupdisplay.h"
@@ -8,7 +8,6 @@
 #include "platform/forms.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -69,13 +68,22 @@ inline ModelFile Triangle() {
     return m;
 }
 
+// A scratch folder per process, removed when the process ends.
 inline std::string Scratch() {
-    static const std::string folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("mesh_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        return dir.string() + "/";
-    }();
-    return folder;
+    struct Folder {
+        std::string path;
+        Folder() {
+            auto dir = std::filesystem::temp_directory_path() / ("mesh_test_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(dir);
+            path = dir.string() + "/";
+        }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -112,65 +120,5 @@ public:
     std::unique_ptr<T> owned;
     T* lumex = nullptr;
 };
-
-// ---- PNG ----
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb; // 3 bytes a pixel, rows top down
-};
-
-inline bool WritePng(const std::string& path, const Image& image) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(png, image.rgb.data() + static_cast<std::size_t>(y) * image.width * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return true;
-}
-
-inline bool ReadPng(const std::string& path, Image& image) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_set_strip_16(png);
-    png_set_palette_to_rgb(png);
-    png_set_strip_alpha(png);
-    png_read_update_info(png, info);
-    image.width = static_cast<int>(png_get_image_width(png, info));
-    image.height = static_cast<int>(png_get_image_height(png, info));
-    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(image.width) * 3) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    image.rgb.assign(static_cast<std::size_t>(image.width) * image.height * 3, 0);
-    for (int y = 0; y < image.height; ++y)
-        png_read_row(png, image.rgb.data() + static_cast<std::size_t>(y) * image.width * 3, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return true;
-}
 
 } // namespace meshkit
