@@ -1,5 +1,7 @@
 #include "sprites/spritelist.h"
 
+#include "sheets/bitmapcontroler.h"
+
 #include <stdexcept>
 
 tspritelist::~tspritelist() {
@@ -78,3 +80,12 @@ void FreeObjectLists() {
     Overlay.reset();
     ControlSprites.reset();
 }
+
+// The sprite-sheet manager makes and frees the lists through these hooks.
+namespace {
+const bool objectListHooksInstalled = [] {
+    OnCreateObjectLists = CreateObjectLists;
+    OnFreeObjectLists = FreeObjectLists;
+    return true;
+}();
+} // namespace

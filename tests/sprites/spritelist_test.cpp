@@ -241,3 +241,16 @@ TEST_F(ListTest, TheTenObjectListsAreCreatedAndFreedWithTheirMembers) {
 }
 
 } // namespace
+
+TEST(ObjectLists, TheSpriteSheetManagerMakesAndFreesTheTenLists) {
+    FreeObjectLists();
+    ASSERT_EQ(EnemyBullets, nullptr);
+    {
+        tbitmapcontroler manager(nullptr, 2, 360, 480, 0);
+        for (const auto* list : {&EnemyBullets, &Enemies, &PlayerWeapons, &PlayerList, &Overlay, &FarBackground,
+                                 &NearBackground, &ControlSprites, &Effects, &LowEffects})
+            EXPECT_NE(*list, nullptr);
+    }
+    EXPECT_EQ(ControlSprites, nullptr);
+    EXPECT_EQ(LowEffects, nullptr);
+}
