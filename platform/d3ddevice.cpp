@@ -424,6 +424,17 @@ HRESULT Direct3DDevice::Draw(D3DPRIMITIVETYPE type, const VertexLayout& layout, 
     FpuGuard fpu;
     DrawState state;
     MakeState(state, layout.pretransformed, primitive);
+    if (layout.pretransformed) {
+        // One rhw for the whole draw: plain interpolation gives the same values, cheaper.
+        float first;
+        std::memcpy(&first, data + 12, 4);
+        state.affine = 1;
+        for (DWORD i = 1; i < vertexCount && state.affine; ++i) {
+            float rhw;
+            std::memcpy(&rhw, data + static_cast<std::size_t>(i) * layout.stride + 12, 4);
+            if (rhw != first) state.affine = 0;
+        }
+    }
     renderer_->Begin(target_, state, texture_);
     std::uint32_t record = 0;
     if (!layout.pretransformed) {

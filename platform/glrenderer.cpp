@@ -11,102 +11,140 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace platform {
 
 namespace {
 
-// Integer screen positions of pre-transformed and transformed vertices sit on D3D's pixel centres;
-// the nudge keeps every pixel centre off integer edges, so left and top edges are in and right and
-// bottom edges out, as D3D's fill rule has it.
-const char* kVertexShader = R"(#version 330 core
+// One shader source, compiled per combination of the switches below, so that the software
+// rasterizer runs only what a batch needs: MODE 0 pre-transformed, 1 untransformed, 2 blit;
+// LIGHTING, TEXTURE, KEY, FOG, FLAT.
+//
+// Screen positions sit on D3D's pixel centres (integer positions), nudged so that no pixel centre
+// lies on an integer edge: left and top edges are then in and right and bottom edges out, as D3D's
+// fill rule has it. Pre-transformed textured triangles are the exception: they are placed on GL's
+// centres (half a pixel further right and down), so a sprite at its own size is sampled texel for
+// texel both with the half-texel shift of the sprite draws and without it; for the axis-aligned
+// integer rectangles the 2D drawing makes, both rules cover the same pixels. Point sampling, WRAP.
+// AFFINE batches (one rhw per triangle) interpolate without the perspective divide: the same values.
+const char* kVertexShader = R"(
 layout(location = 0) in vec4 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
 layout(location = 3) in vec2 aUV;
 layout(location = 4) in uint aRecord;
-uniform int uMode;
 uniform vec2 uTarget;
+uniform float uNudge;
 uniform vec4 uViewport;
 uniform mat4 uProj;
 uniform samplerBuffer uRecords;
-uniform int uLighting;
 uniform int uLightOn;
 uniform vec3 uLightDir;
 uniform vec3 uLightDiffuse;
 uniform vec3 uLightAmbient;
 uniform vec3 uAmbient;
-out vec4 vColor;
+#if AFFINE
+#define VARYING noperspective out
+#else
+#define VARYING out
+#endif
+#if FLAT
 flat out vec4 vFlatColor;
-out vec2 vUV;
-out float vDepth;
-const float kNudge = 0.5 - 1.0 / 256.0;
+#else
+VARYING vec4 vColor;
+#endif
+#if TEXTURE || MODE == 2
+VARYING vec2 vUV;
+#endif
+#if FOG
+VARYING float vDepth;
+#endif
 void main() {
+    vec4 colour;
+    float depth;
+#if TEXTURE || MODE == 2
     vUV = aUV;
-    if (uMode == 2) {
-        gl_Position = vec4(aPos.x * 2.0 / uTarget.x - 1.0, aPos.y * 2.0 / uTarget.y - 1.0, 0.0, 1.0);
-        vColor = vec4(1.0);
-        vDepth = 0.0;
-    } else if (uMode == 0) {
-        float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
-        vec2 s = aPos.xy + kNudge;
-        gl_Position = vec4((s.x * 2.0 / uTarget.x - 1.0) * w, (s.y * 2.0 / uTarget.y - 1.0) * w,
-                           (2.0 * aPos.z - 1.0) * w, w);
-        vColor = aDiffuse;
-        vDepth = w;
-    } else {
-        int b = int(aRecord) * 11;
-        vec4 e = aPos.x * texelFetch(uRecords, b) + aPos.y * texelFetch(uRecords, b + 1) +
-                 aPos.z * texelFetch(uRecords, b + 2) + texelFetch(uRecords, b + 3);
-        vec4 c = uProj * e;
-        vec2 centre = uViewport.xy + uViewport.zw * 0.5 + kNudge;
-        gl_Position = vec4((centre.x * 2.0 / uTarget.x - 1.0) * c.w + c.x * uViewport.z / uTarget.x,
-                           (centre.y * 2.0 / uTarget.y - 1.0) * c.w - c.y * uViewport.w / uTarget.y,
-                           2.0 * c.z - c.w, c.w);
-        vDepth = c.w;
-        vec4 flags = texelFetch(uRecords, b + 10);
-        vec4 diffuse = flags.x > 0.5 ? aDiffuse : texelFetch(uRecords, b + 7);
-        if (uLighting != 0) {
-            vec3 n = aNormal.x * texelFetch(uRecords, b + 4).xyz + aNormal.y * texelFetch(uRecords, b + 5).xyz +
-                     aNormal.z * texelFetch(uRecords, b + 6).xyz;
-            vec3 ambient = texelFetch(uRecords, b + 8).rgb;
-            vec3 col = texelFetch(uRecords, b + 9).rgb + ambient * uAmbient;
-            if (uLightOn != 0)
-                col += ambient * uLightAmbient + diffuse.rgb * uLightDiffuse * max(dot(n, uLightDir), 0.0);
-            vColor = vec4(clamp(col, 0.0, 1.0), clamp(diffuse.a, 0.0, 1.0));
-        } else {
-            vColor = flags.x > 0.5 ? aDiffuse : vec4(1.0);
-        }
-    }
-    vFlatColor = vColor;
+#endif
+#if MODE == 2
+    gl_Position = vec4(aPos.x * 2.0 / uTarget.x - 1.0, aPos.y * 2.0 / uTarget.y - 1.0, 0.0, 1.0);
+    colour = vec4(1.0);
+    depth = 0.0;
+#elif MODE == 0
+    float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
+    vec2 s = aPos.xy + uNudge;
+    gl_Position = vec4((s.x * 2.0 / uTarget.x - 1.0) * w, (s.y * 2.0 / uTarget.y - 1.0) * w,
+                       (2.0 * aPos.z - 1.0) * w, w);
+    colour = aDiffuse;
+    depth = w;
+#else
+    int b = int(aRecord) * 11;
+    vec4 e = aPos.x * texelFetch(uRecords, b) + aPos.y * texelFetch(uRecords, b + 1) +
+             aPos.z * texelFetch(uRecords, b + 2) + texelFetch(uRecords, b + 3);
+    vec4 c = uProj * e;
+    vec2 centre = uViewport.xy + uViewport.zw * 0.5 + uNudge;
+    gl_Position = vec4((centre.x * 2.0 / uTarget.x - 1.0) * c.w + c.x * uViewport.z / uTarget.x,
+                       (centre.y * 2.0 / uTarget.y - 1.0) * c.w - c.y * uViewport.w / uTarget.y,
+                       2.0 * c.z - c.w, c.w);
+    depth = c.w;
+    vec4 flags = texelFetch(uRecords, b + 10);
+#if LIGHTING
+    vec4 diffuse = flags.x > 0.5 ? aDiffuse : texelFetch(uRecords, b + 7);
+    vec3 n = aNormal.x * texelFetch(uRecords, b + 4).xyz + aNormal.y * texelFetch(uRecords, b + 5).xyz +
+             aNormal.z * texelFetch(uRecords, b + 6).xyz;
+    vec3 ambient = texelFetch(uRecords, b + 8).rgb;
+    vec3 col = texelFetch(uRecords, b + 9).rgb + ambient * uAmbient;
+    if (uLightOn != 0)
+        col += ambient * uLightAmbient + diffuse.rgb * uLightDiffuse * max(dot(n, uLightDir), 0.0);
+    colour = vec4(clamp(col, 0.0, 1.0), clamp(diffuse.a, 0.0, 1.0));
+#else
+    colour = flags.x > 0.5 ? aDiffuse : vec4(1.0);
+#endif
+#endif
+#if FLAT
+    vFlatColor = colour;
+#else
+    vColor = colour;
+#endif
+#if FOG
+    vDepth = depth;
+#endif
 }
 )";
 
-// Coverage follows D3D's pixel centres; texture coordinates are taken half a pixel further right
-// and down (where GL puts the centre), so a sprite at its own size is sampled texel for texel both
-// with the half-texel shift of the sprite draws and without it. Point sampling, WRAP addressing.
-const char* kFragmentShader = R"(#version 330 core
-in vec4 vColor;
+const char* kFragmentShader = R"(
+#if AFFINE
+#define VARYING noperspective in
+#else
+#define VARYING in
+#endif
+#if FLAT
 flat in vec4 vFlatColor;
-in vec2 vUV;
-in float vDepth;
-uniform int uMode;
-uniform int uFlat;
-uniform int uHasTexture;
+#else
+VARYING vec4 vColor;
+#endif
+#if TEXTURE || MODE == 2
+VARYING vec2 vUV;
+#endif
+#if FOG
+VARYING float vDepth;
+#endif
 uniform sampler2D uTexture;
-uniform ivec2 uTextureSize;
-uniform int uKeyOn;
 uniform ivec3 uKey;
 uniform ivec3 uKeyShift;
+uniform vec3 uKeyColour;
 uniform ivec3 uColorStage;
 uniform ivec3 uAlphaStage;
-uniform int uFogOn;
 uniform vec2 uFogRange;
 uniform vec3 uFogColor;
 out vec4 oColor;
-bool Keyed(vec3 c) {
-    return uKeyOn != 0 && (ivec3(floor(c * 255.0 + 0.5)) >> uKeyShift) == uKey;
-}
+// A texel uploaded from pixels holds exactly the widened key; the picture of a render target is
+// cut to its own format first.
+#if KEY == 2
+bool Keyed(vec3 c) { return (ivec3(floor(c * 255.0 + 0.5)) >> uKeyShift) == uKey; }
+#else
+bool Keyed(vec3 c) { return all(lessThan(abs(c - uKeyColour), vec3(0.5 / 255.0))); }
+#endif
 vec4 Arg(int a, vec4 t, vec4 d) { return a == 2 ? t : d; }
 vec4 Op(int op, vec4 a1, vec4 a2, vec4 d) {
     if (op == 2) return a1;
@@ -115,42 +153,56 @@ vec4 Op(int op, vec4 a1, vec4 a2, vec4 d) {
     return d;
 }
 void main() {
-    if (uMode == 2) {
-        vec4 t = texelFetch(uTexture, ivec2(floor(vUV)), 0);
-        if (Keyed(t.rgb)) discard;
-        oColor = vec4(t.rgb, 1.0);
-        return;
-    }
-    vec4 d = uFlat != 0 ? vFlatColor : vColor;
+#if MODE == 2
+    vec4 t = texelFetch(uTexture, ivec2(floor(vUV)), 0);
+#if KEY
+    if (Keyed(t.rgb)) discard;
+#endif
+    oColor = vec4(t.rgb, 1.0);
+#else
+#if FLAT
+    vec4 d = vFlatColor;
+#else
+    vec4 d = vColor;
+#endif
     vec4 c = d;
-    if (uHasTexture != 0) {
-        vec2 size = vec2(uTextureSize);
-        vec2 uv = vUV + 0.5 * (dFdx(vUV) + dFdy(vUV));
-        ivec2 at = ivec2(mod(floor(uv * size), size));
-        vec4 t = texelFetch(uTexture, at, 0);
-        if (Keyed(t.rgb)) discard;
-        c.rgb = Op(uColorStage.x, Arg(uColorStage.y, t, d), Arg(uColorStage.z, t, d), d).rgb;
-        c.a = Op(uAlphaStage.x, Arg(uAlphaStage.y, t, d), Arg(uAlphaStage.z, t, d), d).a;
-    }
-    if (uFogOn != 0) {
-        float f = uFogRange.y > uFogRange.x ? clamp((uFogRange.y - vDepth) / (uFogRange.y - uFogRange.x), 0.0, 1.0)
-                                            : (vDepth < uFogRange.y ? 1.0 : 0.0);
-        c.rgb = mix(uFogColor, c.rgb, f);
-    }
+#if TEXTURE
+#if MODE == 0
+    vec4 t = texture(uTexture, vUV);
+#else
+    vec4 t = texture(uTexture, vUV);
+#endif
+#if KEY
+    if (Keyed(t.rgb)) discard;
+#endif
+    c.rgb = Op(uColorStage.x, Arg(uColorStage.y, t, d), Arg(uColorStage.z, t, d), d).rgb;
+    c.a = Op(uAlphaStage.x, Arg(uAlphaStage.y, t, d), Arg(uAlphaStage.z, t, d), d).a;
+#endif
+#if FOG
+    float f = uFogRange.y > uFogRange.x ? clamp((uFogRange.y - vDepth) / (uFogRange.y - uFogRange.x), 0.0, 1.0)
+                                        : (vDepth < uFogRange.y ? 1.0 : 0.0);
+    c.rgb = mix(uFogColor, c.rgb, f);
+#endif
     oColor = c;
+#endif
 }
 )";
 
-const char* kUniformNames[] = {"uMode",       "uTarget",      "uViewport",    "uProj",       "uRecords",
-                               "uLighting",   "uLightOn",     "uLightDir",    "uLightDiffuse", "uLightAmbient",
-                               "uAmbient",    "uFlat",        "uHasTexture",  "uTexture",    "uTextureSize",
-                               "uKeyOn",      "uKey",         "uKeyShift",    "uColorStage", "uAlphaStage",
-                               "uFogOn",      "uFogRange",    "uFogColor"};
+const char* kUniformNames[] = {"uTarget",     "uNudge",     "uViewport",   "uProj",   "uRecords",
+                               "uLightOn",    "uLightDir",  "uLightDiffuse", "uLightAmbient", "uAmbient",
+                               "uTexture",    "uKey",       "uKeyShift",   "uColorStage", "uAlphaStage",
+                               "uFogRange",   "uFogColor",  "uKeyColour"};
 enum {
-    uMode, uTarget, uViewport, uProj, uRecords, uLighting, uLightOn, uLightDir, uLightDiffuse, uLightAmbient,
-    uAmbient, uFlat, uHasTexture, uTexture, uTextureSize, uKeyOn, uKey, uKeyShift, uColorStage, uAlphaStage,
-    uFogOn, uFogRange, uFogColor, uCount
+    uTarget, uNudge, uViewport, uProj, uRecords, uLightOn, uLightDir, uLightDiffuse, uLightAmbient, uAmbient,
+    uTexture, uKey, uKeyShift, uColorStage, uAlphaStage, uFogRange, uFogColor, uKeyColour, uCount
 };
+static_assert(uCount <= 40);
+
+// Which variant of the shader a batch needs.
+enum : std::uint32_t { kLighting = 4, kTexture = 8, kKey = 16, kFog = 32, kFlat = 64, kAffine = 128, kKeyCut = 256 };
+
+// Half a pixel less a little: from an integer position to just inside D3D's pixel centre.
+constexpr float kCentreNudge = 0.5f - 1.0f / 256.0f;
 
 std::map<std::uint32_t, std::weak_ptr<GlRenderer>>& Registry() {
     static std::map<std::uint32_t, std::weak_ptr<GlRenderer>> registry;
@@ -179,9 +231,10 @@ GLenum DepthFunc(std::uint32_t d3d) {
     }
 }
 
-unsigned Compile(GLenum kind, const char* source) {
+unsigned Compile(GLenum kind, const std::string& defines, const char* source) {
     const unsigned shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {"#version 330 core\n", defines.c_str(), source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -233,6 +286,10 @@ void SetKey(DrawState& state, PixelKind kind, std::uint32_t key) {
     state.keyShiftR = static_cast<std::uint32_t>(8 - l.rbits);
     state.keyShiftG = static_cast<std::uint32_t>(8 - l.gbits);
     state.keyShiftB = static_cast<std::uint32_t>(8 - l.bbits);
+    const std::uint32_t argb = ToArgb(kind, key);
+    state.keyColour[0] = static_cast<float>(argb >> 16 & 0xFF) / 255.0f;
+    state.keyColour[1] = static_cast<float>(argb >> 8 & 0xFF) / 255.0f;
+    state.keyColour[2] = static_cast<float>(argb & 0xFF) / 255.0f;
 }
 
 SurfaceCore::~SurfaceCore() {
@@ -274,32 +331,10 @@ bool GlRenderer::Start(HRESULT* error) {
         *error = DDERR_GENERIC;
         return false;
     }
-    const unsigned vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const unsigned fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) {
+    if (!ProgramFor(static_cast<std::uint32_t>(kModePretransformed) | kTexture)) {
         *error = DDERR_GENERIC;
         return false;
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        std::fprintf(stderr, "shader program: %s\n", log);
-        *error = DDERR_GENERIC;
-        return false;
-    }
-    static_assert(std::size(kUniformNames) == uCount);
-    for (int i = 0; i < uCount; ++i) uniforms_[i] = glGetUniformLocation(program_, kUniformNames[i]);
-    glUseProgram(program_);
-    glUniform1i(uniforms_[uTexture], 0);
-    glUniform1i(uniforms_[uRecords], 1);
 
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -336,7 +371,7 @@ bool GlRenderer::Start(HRESULT* error) {
 GlRenderer::~GlRenderer() {
     FpuGuard fpu;
     if (Current()) {
-        glDeleteProgram(program_);
+        for (auto& [variant, program] : programs_) glDeleteProgram(program.id);
         glDeleteVertexArrays(1, &vao_);
         glDeleteBuffers(1, &vbo_);
         glDeleteBuffers(1, &ibo_);
@@ -402,7 +437,20 @@ void GlRenderer::ReadBack(SurfaceCore& target) {
     for (int y = 0; y < target.height; ++y) {
         std::uint8_t* row = target.pixels.data() + static_cast<std::ptrdiff_t>(y) * target.pitch;
         const std::uint32_t* from = convert_.data() + static_cast<std::size_t>(y) * target.width;
-        for (int x = 0; x < target.width; ++x) WritePixel(row + x * bytes, bytes, FromArgb(target.kind, from[x]));
+        if (target.kind == PixelKind::XRGB8888) {
+            for (int x = 0; x < target.width; ++x) {
+                const std::uint32_t v = from[x] & 0x00FFFFFFu;
+                std::memcpy(row + x * 4, &v, 4);
+            }
+        } else if (target.kind == PixelKind::RGB565) {
+            for (int x = 0; x < target.width; ++x) {
+                const std::uint32_t c = from[x];
+                const auto v = static_cast<std::uint16_t>((c >> 8 & 0xF800) | (c >> 5 & 0x07E0) | (c >> 3 & 0x001F));
+                std::memcpy(row + x * 2, &v, 2);
+            }
+        } else {
+            for (int x = 0; x < target.width; ++x) WritePixel(row + x * bytes, bytes, FromArgb(target.kind, from[x]));
+        }
     }
 }
 
@@ -597,16 +645,54 @@ void GlRenderer::FlushIfUses(const SurfaceCore& surface) {
     if (batch_.open && (batch_.target.get() == &surface || batch_.texture.get() == &surface)) Flush();
 }
 
-void GlRenderer::ApplyState(const DrawState& s, SurfaceCore& target) {
-    const bool blit = s.mode == kModeBlit;
-    const auto* u = uniforms_;
-    glUniform1i(u[uMode], static_cast<GLint>(s.mode));
+const GlRenderer::Program* GlRenderer::ProgramFor(std::uint32_t variant) {
+    if (auto it = programs_.find(variant); it != programs_.end()) return it->second.id ? &it->second : nullptr;
+    Program& program = programs_[variant];
+    const std::string defines = "#define MODE " + std::to_string(variant & 3) + "\n#define LIGHTING " +
+                                std::to_string((variant & kLighting) ? 1 : 0) + "\n#define TEXTURE " +
+                                std::to_string((variant & kTexture) ? 1 : 0) + "\n#define KEY " +
+                                std::to_string((variant & kKeyCut) ? 2 : (variant & kKey) ? 1 : 0) + "\n#define FOG " +
+                                std::to_string((variant & kFog) ? 1 : 0) + "\n#define FLAT " +
+                                std::to_string((variant & kFlat) ? 1 : 0) + "\n#define AFFINE " +
+                                std::to_string((variant & kAffine) ? 1 : 0) + "\n";
+    const unsigned vs = Compile(GL_VERTEX_SHADER, defines, kVertexShader);
+    const unsigned fs = Compile(GL_FRAGMENT_SHADER, defines, kFragmentShader);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return nullptr;
+    }
+    const unsigned id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[2048] = {};
+        glGetProgramInfoLog(id, sizeof log, nullptr, log);
+        std::fprintf(stderr, "shader program: %s\n", log);
+        glDeleteProgram(id);
+        return nullptr;
+    }
+    program.id = id;
+    for (int i = 0; i < uCount; ++i) program.uniforms[i] = glGetUniformLocation(id, kUniformNames[i]);
+    glUseProgram(id);
+    glUniform1i(program.uniforms[uTexture], 0);
+    glUniform1i(program.uniforms[uRecords], 1);
+    return &program;
+}
+
+void GlRenderer::ApplyState(const DrawState& s, SurfaceCore& target, const Program& program, bool textured) {
+    const int* u = program.uniforms;
     glUniform2f(u[uTarget], static_cast<float>(target.width), static_cast<float>(target.height));
-    glUniform1i(u[uKeyOn], s.keyOn ? 1 : 0);
     glUniform3i(u[uKey], static_cast<GLint>(s.keyR), static_cast<GLint>(s.keyG), static_cast<GLint>(s.keyB));
     glUniform3i(u[uKeyShift], static_cast<GLint>(s.keyShiftR), static_cast<GLint>(s.keyShiftG),
                 static_cast<GLint>(s.keyShiftB));
-    if (blit) {
+    glUniform3fv(u[uKeyColour], 1, s.keyColour);
+    if (s.mode == kModeBlit) {
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -648,21 +734,20 @@ void GlRenderer::ApplyState(const DrawState& s, SurfaceCore& target) {
         glDisable(GL_DEPTH_CLAMP);
         glDepthRange(s.minZ, s.maxZ);
     }
+    const bool sprite = s.mode == kModePretransformed && textured && s.primitive == kTriangles && s.fill == D3DFILL_SOLID;
+    glUniform1f(u[uNudge], sprite ? -1.0f / 256.0f : kCentreNudge);
     glUniform4f(u[uViewport], static_cast<float>(s.vpX), static_cast<float>(s.vpY), static_cast<float>(s.vpW),
                 static_cast<float>(s.vpH));
     glUniformMatrix4fv(u[uProj], 1, GL_FALSE, s.proj);
-    glUniform1i(u[uLighting], s.lighting ? 1 : 0);
     glUniform1i(u[uLightOn], s.lightOn ? 1 : 0);
     glUniform3fv(u[uLightDir], 1, s.lightDir);
     glUniform3fv(u[uLightDiffuse], 1, s.lightDiffuse);
     glUniform3fv(u[uLightAmbient], 1, s.lightAmbient);
     glUniform3fv(u[uAmbient], 1, s.ambient);
-    glUniform1i(u[uFlat], s.flat ? 1 : 0);
     glUniform3i(u[uColorStage], static_cast<GLint>(s.colorOp), static_cast<GLint>(s.colorArg1),
                 static_cast<GLint>(s.colorArg2));
     glUniform3i(u[uAlphaStage], static_cast<GLint>(s.alphaOp), static_cast<GLint>(s.alphaArg1),
                 static_cast<GLint>(s.alphaArg2));
-    glUniform1i(u[uFogOn], s.fogOn ? 1 : 0);
     glUniform2f(u[uFogRange], s.fogStart, s.fogEnd);
     glUniform3f(u[uFogColor], static_cast<float>(s.fogColour >> 16 & 0xFF) / 255.0f,
                 static_cast<float>(s.fogColour >> 8 & 0xFF) / 255.0f, static_cast<float>(s.fogColour & 0xFF) / 255.0f);
@@ -674,36 +759,41 @@ void GlRenderer::Flush() {
     Batch& b = batch_;
     if (!b.indices.empty() && Current() && b.target->framebuffer) {
         SurfaceCore& target = *b.target;
-        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-        glViewport(0, 0, target.width, target.height);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glUseProgram(program_);
-        glBindVertexArray(vao_);
-        ApplyState(b.state, target);
         unsigned texture = 0;
-        int tw = 1, th = 1;
-        if (b.texture) {
-            texture = b.fromSnapshot ? b.texture->snapshot : b.texture->texture;
-            tw = b.texture->width;
-            th = b.texture->height;
+        if (b.texture) texture = b.fromSnapshot ? b.texture->snapshot : b.texture->texture;
+        std::uint32_t variant = b.state.mode;
+        if (b.state.keyOn && texture) variant |= b.fromSnapshot ? kKey | kKeyCut : kKey;
+        if (b.state.affine) variant |= kAffine;
+        if (b.state.mode != kModeBlit) {
+            if (texture) variant |= kTexture;
+            if (b.state.fogOn) variant |= kFog;
+            if (b.state.flat) variant |= kFlat;
+            if (b.state.lighting && b.state.mode == kModeUntransformed) variant |= kLighting;
         }
-        glUniform1i(uniforms_[uHasTexture], texture ? 1 : 0);
-        glUniform2i(uniforms_[uTextureSize], tw, th);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        if (b.records.empty()) b.records.assign(kRecordFloats, 0.0f);
-        glBindBuffer(GL_TEXTURE_BUFFER, recordBuffer_);
-        glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(b.records.size() * sizeof(float)), b.records.data(),
-                     GL_STREAM_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(GpuVertex)),
-                     b.vertices.data(), GL_STREAM_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * sizeof(std::uint32_t)),
-                     b.indices.data(), GL_STREAM_DRAW);
-        const GLenum primitive = b.state.primitive == kLines ? GL_LINES : b.state.primitive == kPoints ? GL_POINTS
-                                                                                                       : GL_TRIANGLES;
-        glDrawElements(primitive, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, nullptr);
+        if (const Program* program = ProgramFor(variant)) {
+            glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+            glViewport(0, 0, target.width, target.height);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glUseProgram(program->id);
+            glBindVertexArray(vao_);
+            ApplyState(b.state, target, *program, texture != 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            if (b.records.empty()) b.records.assign(kRecordFloats, 0.0f);
+            glBindBuffer(GL_TEXTURE_BUFFER, recordBuffer_);
+            glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(b.records.size() * sizeof(float)),
+                         b.records.data(), GL_STREAM_DRAW);
+            glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(GpuVertex)),
+                         b.vertices.data(), GL_STREAM_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * sizeof(std::uint32_t)),
+                         b.indices.data(), GL_STREAM_DRAW);
+            const GLenum primitive = b.state.primitive == kLines    ? GL_LINES
+                                     : b.state.primitive == kPoints ? GL_POINTS
+                                                                    : GL_TRIANGLES;
+            glDrawElements(primitive, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, nullptr);
+        }
     }
     b.vertices.clear();
     b.indices.clear();

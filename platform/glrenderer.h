@@ -8,6 +8,7 @@
 #include "platform/surfacecore.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct DrawState {
     std::uint32_t fogOn, fogColour;
     float fogStart, fogEnd;
     std::uint32_t keyOn, keyR, keyG, keyB, keyShiftR, keyShiftG, keyShiftB;
+    float keyColour[3]; // the key widened to 0..1, as its texels are uploaded
+    std::uint32_t affine; // pre-transformed, every triangle with one rhw
     std::uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
     std::int32_t vpX, vpY, vpW, vpH;
     float minZ, maxZ;
@@ -92,14 +95,19 @@ private:
     void Upload(SurfaceCore& surface);
     void TakeSnapshot(SurfaceCore& target);
     void MarkDrawn(SurfaceCore& target, const RECT& rect);
-    void ApplyState(const DrawState& state, SurfaceCore& target);
+    struct Program {
+        unsigned id = 0;
+        int uniforms[40] = {};
+    };
+    // The shader variant for a batch, compiled on first use; null when it does not build.
+    const Program* ProgramFor(std::uint32_t variant);
+    void ApplyState(const DrawState& state, SurfaceCore& target, const Program& program, bool textured);
 
     void* window_;
     std::uint32_t windowId_ = 0;
     void* context_ = nullptr;
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, recordBuffer_ = 0, recordTexture_ = 0;
-    unsigned uploadTexture_ = 0;
-    int uniforms_[40] = {};
+    unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, recordBuffer_ = 0, recordTexture_ = 0;
+    std::map<std::uint32_t, Program> programs_;
 
     struct Batch {
         std::shared_ptr<SurfaceCore> target, texture;
