@@ -10,7 +10,10 @@ namespace platform {
 
 struct WindowRecord {
     SDL_Window* window = nullptr;
+    TForm* form = nullptr;
 };
+
+TForm* FormFromHandle(HWND window) { return window ? window->form : nullptr; }
 
 // ---- TComponent ----
 
@@ -100,6 +103,7 @@ TForm::~TForm() {
 HWND TForm::Handle() {
     if (window_) return window_;
     window_ = new WindowRecord;
+    window_->form = this;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (fullScreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_->window = SDL_CreateWindow(caption_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -196,6 +196,9 @@ TApplication& Application();
 // Maps an SDL key code (SDL_Keycode) to a Windows virtual-key code; 0 when it has none.
 std::uint16_t VirtualKeyFromSdl(std::int32_t sdlKey);
 
+// The form whose window the handle is; null for a null handle.
+TForm* FormFromHandle(HWND window);
+
 // Shows or hides the mouse cursor over the window.
 int ShowCursor(bool show);
 

@@ -1,0 +1,737 @@
+#include "platform/glrenderer.h"
+
+#include "platform/d3d.h"
+#include "platform/fpuguard.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace platform {
+
+namespace {
+
+// Integer screen positions of pre-transformed and transformed vertices sit on D3D's pixel centres;
+// the nudge keeps every pixel centre off integer edges, so left and top edges are in and right and
+// bottom edges out, as D3D's fill rule has it.
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aDiffuse;
+layout(location = 3) in vec2 aUV;
+layout(location = 4) in uint aRecord;
+uniform int uMode;
+uniform vec2 uTarget;
+uniform vec4 uViewport;
+uniform mat4 uProj;
+uniform samplerBuffer uRecords;
+uniform int uLighting;
+uniform int uLightOn;
+uniform vec3 uLightDir;
+uniform vec3 uLightDiffuse;
+uniform vec3 uLightAmbient;
+uniform vec3 uAmbient;
+out vec4 vColor;
+flat out vec4 vFlatColor;
+out vec2 vUV;
+out float vDepth;
+const float kNudge = 0.5 - 1.0 / 256.0;
+void main() {
+    vUV = aUV;
+    if (uMode == 2) {
+        gl_Position = vec4(aPos.x * 2.0 / uTarget.x - 1.0, aPos.y * 2.0 / uTarget.y - 1.0, 0.0, 1.0);
+        vColor = vec4(1.0);
+        vDepth = 0.0;
+    } else if (uMode == 0) {
+        float w = aPos.w > 0.0 ? 1.0 / aPos.w : 1.0;
+        vec2 s = aPos.xy + kNudge;
+        gl_Position = vec4((s.x * 2.0 / uTarget.x - 1.0) * w, (s.y * 2.0 / uTarget.y - 1.0) * w,
+                           (2.0 * aPos.z - 1.0) * w, w);
+        vColor = aDiffuse;
+        vDepth = w;
+    } else {
+        int b = int(aRecord) * 11;
+        vec4 e = aPos.x * texelFetch(uRecords, b) + aPos.y * texelFetch(uRecords, b + 1) +
+                 aPos.z * texelFetch(uRecords, b + 2) + texelFetch(uRecords, b + 3);
+        vec4 c = uProj * e;
+        vec2 centre = uViewport.xy + uViewport.zw * 0.5 + kNudge;
+        gl_Position = vec4((centre.x * 2.0 / uTarget.x - 1.0) * c.w + c.x * uViewport.z / uTarget.x,
+                           (centre.y * 2.0 / uTarget.y - 1.0) * c.w - c.y * uViewport.w / uTarget.y,
+                           2.0 * c.z - c.w, c.w);
+        vDepth = c.w;
+        vec4 flags = texelFetch(uRecords, b + 10);
+        vec4 diffuse = flags.x > 0.5 ? aDiffuse : texelFetch(uRecords, b + 7);
+        if (uLighting != 0) {
+            vec3 n = aNormal.x * texelFetch(uRecords, b + 4).xyz + aNormal.y * texelFetch(uRecords, b + 5).xyz +
+                     aNormal.z * texelFetch(uRecords, b + 6).xyz;
+            vec3 ambient = texelFetch(uRecords, b + 8).rgb;
+            vec3 col = texelFetch(uRecords, b + 9).rgb + ambient * uAmbient;
+            if (uLightOn != 0)
+                col += ambient * uLightAmbient + diffuse.rgb * uLightDiffuse * max(dot(n, uLightDir), 0.0);
+            vColor = vec4(clamp(col, 0.0, 1.0), clamp(diffuse.a, 0.0, 1.0));
+        } else {
+            vColor = flags.x > 0.5 ? aDiffuse : vec4(1.0);
+        }
+    }
+    vFlatColor = vColor;
+}
+)";
+
+// Point sampling takes the texel whose centre is nearest with texel centres on integer texel
+// addresses, so both a quad with D3D's half-texel shift and an unshifted one land texel for texel.
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vColor;
+flat in vec4 vFlatColor;
+in vec2 vUV;
+in float vDepth;
+uniform int uMode;
+uniform int uFlat;
+uniform int uHasTexture;
+uniform sampler2D uTexture;
+uniform ivec2 uTextureSize;
+uniform int uKeyOn;
+uniform ivec3 uKey;
+uniform ivec3 uKeyShift;
+uniform ivec3 uColorStage;
+uniform ivec3 uAlphaStage;
+uniform int uFogOn;
+uniform vec2 uFogRange;
+uniform vec3 uFogColor;
+out vec4 oColor;
+bool Keyed(vec3 c) {
+    return uKeyOn != 0 && (ivec3(floor(c * 255.0 + 0.5)) >> uKeyShift) == uKey;
+}
+vec4 Arg(int a, vec4 t, vec4 d) { return a == 2 ? t : d; }
+vec4 Op(int op, vec4 a1, vec4 a2, vec4 d) {
+    if (op == 2) return a1;
+    if (op == 3) return a2;
+    if (op == 4) return a1 * a2;
+    return d;
+}
+void main() {
+    if (uMode == 2) {
+        vec4 t = texelFetch(uTexture, ivec2(floor(vUV)), 0);
+        if (Keyed(t.rgb)) discard;
+        oColor = vec4(t.rgb, 1.0);
+        return;
+    }
+    vec4 d = uFlat != 0 ? vFlatColor : vColor;
+    vec4 c = d;
+    if (uHasTexture != 0) {
+        vec2 size = vec2(uTextureSize);
+        ivec2 at = ivec2(mod(floor(vUV * size + 0.5), size));
+        vec4 t = texelFetch(uTexture, at, 0);
+        if (Keyed(t.rgb)) discard;
+        c.rgb = Op(uColorStage.x, Arg(uColorStage.y, t, d), Arg(uColorStage.z, t, d), d).rgb;
+        c.a = Op(uAlphaStage.x, Arg(uAlphaStage.y, t, d), Arg(uAlphaStage.z, t, d), d).a;
+    }
+    if (uFogOn != 0) {
+        float f = uFogRange.y > uFogRange.x ? clamp((uFogRange.y - vDepth) / (uFogRange.y - uFogRange.x), 0.0, 1.0)
+                                            : (vDepth < uFogRange.y ? 1.0 : 0.0);
+        c.rgb = mix(uFogColor, c.rgb, f);
+    }
+    oColor = c;
+}
+)";
+
+const char* kUniformNames[] = {"uMode",       "uTarget",      "uViewport",    "uProj",       "uRecords",
+                               "uLighting",   "uLightOn",     "uLightDir",    "uLightDiffuse", "uLightAmbient",
+                               "uAmbient",    "uFlat",        "uHasTexture",  "uTexture",    "uTextureSize",
+                               "uKeyOn",      "uKey",         "uKeyShift",    "uColorStage", "uAlphaStage",
+                               "uFogOn",      "uFogRange",    "uFogColor"};
+enum {
+    uMode, uTarget, uViewport, uProj, uRecords, uLighting, uLightOn, uLightDir, uLightDiffuse, uLightAmbient,
+    uAmbient, uFlat, uHasTexture, uTexture, uTextureSize, uKeyOn, uKey, uKeyShift, uColorStage, uAlphaStage,
+    uFogOn, uFogRange, uFogColor, uCount
+};
+
+std::map<std::uint32_t, std::weak_ptr<GlRenderer>>& Registry() {
+    static std::map<std::uint32_t, std::weak_ptr<GlRenderer>> registry;
+    return registry;
+}
+
+GLenum BlendFactor(std::uint32_t d3d) {
+    switch (d3d) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    default: return GL_ONE;
+    }
+}
+
+GLenum DepthFunc(std::uint32_t d3d) {
+    switch (d3d) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    case D3DCMP_ALWAYS: return GL_ALWAYS;
+    default: return GL_LEQUAL;
+    }
+}
+
+unsigned Compile(GLenum kind, const char* source) {
+    const unsigned shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "shader: %s\n", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+bool Overlaps(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+void Unite(RECT& into, const RECT& r) {
+    if (into.right <= into.left || into.bottom <= into.top) {
+        into = r;
+        return;
+    }
+    into.left = std::min(into.left, r.left);
+    into.top = std::min(into.top, r.top);
+    into.right = std::max(into.right, r.right);
+    into.bottom = std::max(into.bottom, r.bottom);
+}
+
+unsigned MakeTexture(int width, int height) {
+    unsigned texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(1, width), std::max(1, height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    return texture;
+}
+
+} // namespace
+
+void SetKey(DrawState& state, PixelKind kind, std::uint32_t key) {
+    const PixelLayout& l = LayoutOf(kind);
+    state.keyOn = 1;
+    state.keyR = (key & l.r) >> l.rshift;
+    state.keyG = (key & l.g) >> l.gshift;
+    state.keyB = (key & l.b) >> l.bshift;
+    state.keyShiftR = static_cast<std::uint32_t>(8 - l.rbits);
+    state.keyShiftG = static_cast<std::uint32_t>(8 - l.gbits);
+    state.keyShiftB = static_cast<std::uint32_t>(8 - l.bbits);
+}
+
+SurfaceCore::~SurfaceCore() {
+    if (renderer) renderer->Forget(*this);
+}
+
+GlRenderer::GlRenderer(void* window) : window_(window) {}
+
+std::shared_ptr<GlRenderer> GlRenderer::ForWindow(void* sdlWindow, HRESULT* error) {
+    *error = DD_OK;
+    if (!sdlWindow) {
+        *error = DDERR_INVALIDPARAMS;
+        return nullptr;
+    }
+    const std::uint32_t id = SDL_GetWindowID(static_cast<SDL_Window*>(sdlWindow));
+    auto& registry = Registry();
+    if (auto it = registry.find(id); it != registry.end())
+        if (auto alive = it->second.lock()) return alive;
+    std::shared_ptr<GlRenderer> renderer(new GlRenderer(sdlWindow));
+    renderer->windowId_ = id;
+    if (!renderer->Start(error)) return nullptr;
+    registry[id] = renderer;
+    return renderer;
+}
+
+bool GlRenderer::Start(HRESULT* error) {
+    FpuGuard fpu;
+    context_ = SDL_GL_CreateContext(static_cast<SDL_Window*>(window_));
+    if (!context_) {
+        std::fprintf(stderr, "no OpenGL 3.3 context: %s\n", SDL_GetError());
+        *error = DDERR_GENERIC;
+        return false;
+    }
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), context_);
+    SDL_GL_SetSwapInterval(0);
+    if (epoxy_gl_version() < 33) {
+        std::fprintf(stderr, "OpenGL 3.3 is needed, the context has %d.%d\n", epoxy_gl_version() / 10,
+                     epoxy_gl_version() % 10);
+        *error = DDERR_GENERIC;
+        return false;
+    }
+    const unsigned vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+    const unsigned fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) {
+        *error = DDERR_GENERIC;
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+        std::fprintf(stderr, "shader program: %s\n", log);
+        *error = DDERR_GENERIC;
+        return false;
+    }
+    static_assert(std::size(kUniformNames) == uCount);
+    for (int i = 0; i < uCount; ++i) uniforms_[i] = glGetUniformLocation(program_, kUniformNames[i]);
+    glUseProgram(program_);
+    glUniform1i(uniforms_[uTexture], 0);
+    glUniform1i(uniforms_[uRecords], 1);
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    const GLsizei stride = sizeof(GpuVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, nx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(GpuVertex, diffuse)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, u)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribIPointer(4, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(offsetof(GpuVertex, record)));
+
+    glGenBuffers(1, &recordBuffer_);
+    glBindBuffer(GL_TEXTURE_BUFFER, recordBuffer_);
+    glGenTextures(1, &recordTexture_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_BUFFER, recordTexture_);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, recordBuffer_);
+    glActiveTexture(GL_TEXTURE0);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return true;
+}
+
+GlRenderer::~GlRenderer() {
+    FpuGuard fpu;
+    if (Current()) {
+        glDeleteProgram(program_);
+        glDeleteVertexArrays(1, &vao_);
+        glDeleteBuffers(1, &vbo_);
+        glDeleteBuffers(1, &ibo_);
+        glDeleteBuffers(1, &recordBuffer_);
+        glDeleteTextures(1, &recordTexture_);
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
+    }
+    if (context_) SDL_GL_DeleteContext(context_);
+    auto& registry = Registry();
+    if (auto it = registry.find(windowId_); it != registry.end() && it->second.expired()) registry.erase(it);
+}
+
+bool GlRenderer::Current() {
+    if (!context_ || SDL_GetWindowFromID(windowId_) != window_) return false;
+    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), context_);
+    return true;
+}
+
+void GlRenderer::MakeTarget(SurfaceCore& target) {
+    FpuGuard fpu;
+    if (!Current() || target.framebuffer) return;
+    target.colour = MakeTexture(target.width, target.height);
+    glGenFramebuffers(1, &target.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    target.renderTarget = true;
+}
+
+void GlRenderer::AttachDepth(SurfaceCore& target) {
+    FpuGuard fpu;
+    if (!Current() || !target.framebuffer) return;
+    FlushIfUses(target);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    SurfaceCore* z = target.depth.get();
+    if (z && !z->depthBuffer) {
+        z->renderer = shared_from_this();
+        glGenRenderbuffers(1, &z->depthBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, z->depthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, std::max(1, z->width), std::max(1, z->height));
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, z ? z->depthBuffer : 0);
+    if (z) {
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+}
+
+void GlRenderer::ReadBack(SurfaceCore& target) {
+    FpuGuard fpu;
+    if (!Current() || !target.framebuffer) return;
+    Flush();
+    const std::size_t count = static_cast<std::size_t>(target.width) * target.height;
+    convert_.resize(count);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
+    glReadPixels(0, 0, target.width, target.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, convert_.data());
+    const int bytes = LayoutOf(target.kind).bytes;
+    for (int y = 0; y < target.height; ++y) {
+        std::uint8_t* row = target.pixels.data() + static_cast<std::ptrdiff_t>(y) * target.pitch;
+        const std::uint32_t* from = convert_.data() + static_cast<std::size_t>(y) * target.width;
+        for (int x = 0; x < target.width; ++x) WritePixel(row + x * bytes, bytes, FromArgb(target.kind, from[x]));
+    }
+}
+
+void GlRenderer::WriteBack(SurfaceCore& target) {
+    FpuGuard fpu;
+    if (!Current() || !target.framebuffer) return;
+    Flush();
+    Upload(target);
+    DrawState state{};
+    state.mode = kModeBlit;
+    batch_.target = nullptr;
+    batch_.texture = nullptr;
+    batch_.state = state;
+    batch_.fromSnapshot = false;
+    batch_.open = true;
+    // Not shared pointers of the target itself: the batch is sent right here.
+    struct NoDelete {
+        void operator()(SurfaceCore*) const {}
+    };
+    batch_.target = std::shared_ptr<SurfaceCore>(&target, NoDelete{});
+    batch_.texture = batch_.target;
+    const float w = static_cast<float>(target.width), h = static_cast<float>(target.height);
+    const GpuVertex v[4] = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                            {w, 0, 0, 0, 0, 0, 0, 0, w, 0, 0},
+                            {0, h, 0, 0, 0, 0, 0, 0, 0, h, 0},
+                            {w, h, 0, 0, 0, 0, 0, 0, w, h, 0}};
+    const std::uint32_t idx[6] = {0, 1, 2, 2, 1, 3};
+    Append(v, 4, idx, 6);
+    Flush();
+    target.snapshotValid = false;
+}
+
+void GlRenderer::Forget(SurfaceCore& surface) {
+    FpuGuard fpu;
+    FlushIfUses(surface);
+    if (Current()) {
+        unsigned textures[] = {surface.texture, surface.colour, surface.snapshot};
+        glDeleteTextures(3, textures);
+        if (surface.framebuffer) glDeleteFramebuffers(1, &surface.framebuffer);
+        if (surface.depthBuffer) glDeleteRenderbuffers(1, &surface.depthBuffer);
+    }
+    surface.texture = surface.colour = surface.snapshot = surface.framebuffer = surface.depthBuffer = 0;
+    surface.textureDirty = true;
+    surface.snapshotValid = false;
+}
+
+void GlRenderer::Upload(SurfaceCore& surface) {
+    if (!surface.renderer) surface.renderer = shared_from_this();
+    if (!surface.texture) surface.texture = MakeTexture(surface.width, surface.height);
+    const std::size_t count = static_cast<std::size_t>(surface.width) * surface.height;
+    convert_.resize(count);
+    const int bytes = LayoutOf(surface.kind).bytes;
+    for (int y = 0; y < surface.height; ++y) {
+        const std::uint8_t* row = surface.pixels.data() + static_cast<std::ptrdiff_t>(y) * surface.pitch;
+        std::uint32_t* to = convert_.data() + static_cast<std::size_t>(y) * surface.width;
+        if (surface.kind == PixelKind::ARGB8888) {
+            std::memcpy(to, row, static_cast<std::size_t>(surface.width) * 4);
+        } else if (surface.kind == PixelKind::XRGB8888) {
+            std::memcpy(to, row, static_cast<std::size_t>(surface.width) * 4);
+            for (int x = 0; x < surface.width; ++x) to[x] |= 0xFF000000u;
+        } else {
+            for (int x = 0; x < surface.width; ++x) to[x] = ToArgb(surface.kind, ReadPixel(row + x * bytes, bytes));
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, surface.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, surface.width, surface.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    convert_.data());
+    surface.textureDirty = false;
+}
+
+void GlRenderer::TakeSnapshot(SurfaceCore& target) {
+    if (!target.snapshot) target.snapshot = MakeTexture(target.width, target.height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
+    glBindTexture(GL_TEXTURE_2D, target.snapshot);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, target.width, target.height);
+    target.snapshotValid = true;
+    target.snapshotDirty = RECT{};
+}
+
+void GlRenderer::MarkDrawn(SurfaceCore& target, const RECT& rect) {
+    if (target.snapshotValid) Unite(target.snapshotDirty, rect);
+}
+
+void GlRenderer::Blit(const std::shared_ptr<SurfaceCore>& target, int dx, int dy,
+                      const std::shared_ptr<SurfaceCore>& source, int sx, int sy, int w, int h, bool keyed) {
+    FpuGuard fpu;
+    if (!Current() || !target->framebuffer) return;
+    DrawState state{};
+    state.mode = kModeBlit;
+    if (keyed) SetKey(state, source->kind, source->key);
+    const RECT from{sx, sy, sx + w, sy + h};
+    bool fromSnapshot = false;
+    if (source->renderTarget) {
+        if (!source->snapshotValid || Overlaps(from, source->snapshotDirty)) {
+            Flush();
+            TakeSnapshot(*source);
+        }
+        fromSnapshot = true;
+    }
+    if (!(batch_.open && batch_.target == target && batch_.texture == source && batch_.fromSnapshot == fromSnapshot &&
+          std::memcmp(&batch_.state, &state, sizeof state) == 0)) {
+        Flush();
+        if (!fromSnapshot && source->textureDirty) Upload(*source);
+        batch_.target = target;
+        batch_.texture = source;
+        batch_.fromSnapshot = fromSnapshot;
+        batch_.state = state;
+        batch_.open = true;
+    }
+    const float x0 = static_cast<float>(dx), y0 = static_cast<float>(dy);
+    const float x1 = static_cast<float>(dx + w), y1 = static_cast<float>(dy + h);
+    const float u0 = static_cast<float>(sx), v0 = static_cast<float>(sy);
+    const float u1 = static_cast<float>(sx + w), v1 = static_cast<float>(sy + h);
+    const GpuVertex v[4] = {{x0, y0, 0, 0, 0, 0, 0, 0, u0, v0, 0},
+                            {x1, y0, 0, 0, 0, 0, 0, 0, u1, v0, 0},
+                            {x0, y1, 0, 0, 0, 0, 0, 0, u0, v1, 0},
+                            {x1, y1, 0, 0, 0, 0, 0, 0, u1, v1, 0}};
+    const std::uint32_t idx[6] = {0, 1, 2, 2, 1, 3};
+    Append(v, 4, idx, 6);
+    MarkDrawn(*target, RECT{dx, dy, dx + w, dy + h});
+}
+
+void GlRenderer::Clear(SurfaceCore& target, const RECT& rect, bool colour, std::uint32_t argb, bool depth, float z) {
+    FpuGuard fpu;
+    if (!Current() || !target.framebuffer) return;
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+    Flush();
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    GLbitfield mask = 0;
+    if (colour) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(static_cast<float>(argb >> 16 & 0xFF) / 255.0f, static_cast<float>(argb >> 8 & 0xFF) / 255.0f,
+                     static_cast<float>(argb & 0xFF) / 255.0f, 1.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth && target.depth) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (mask) glClear(mask);
+    if (colour) MarkDrawn(target, rect);
+}
+
+void GlRenderer::Begin(const std::shared_ptr<SurfaceCore>& target, const DrawState& state,
+                       const std::shared_ptr<SurfaceCore>& texture) {
+    FpuGuard fpu;
+    bool fromSnapshot = false;
+    if (texture && texture->renderTarget) {
+        if (!texture->snapshotValid || texture->snapshotDirty.right > texture->snapshotDirty.left) {
+            Flush();
+            if (Current()) TakeSnapshot(*texture);
+        }
+        fromSnapshot = true;
+    }
+    const bool same = batch_.open && batch_.target == target && batch_.texture == texture &&
+                      batch_.fromSnapshot == fromSnapshot && batch_.vertices.size() < (1u << 18) &&
+                      std::memcmp(&batch_.state, &state, sizeof state) == 0;
+    if (!same) {
+        Flush();
+        if (texture && !fromSnapshot && texture->textureDirty && Current()) Upload(*texture);
+        batch_.target = target;
+        batch_.texture = texture;
+        batch_.fromSnapshot = fromSnapshot;
+        batch_.state = state;
+        batch_.open = true;
+    }
+    MarkDrawn(*target, RECT{state.vpX, state.vpY, state.vpX + state.vpW, state.vpY + state.vpH});
+}
+
+std::uint32_t GlRenderer::AddRecord(const float* record) {
+    auto& r = batch_.records;
+    if (r.size() >= static_cast<std::size_t>(kRecordFloats) &&
+        std::memcmp(r.data() + r.size() - kRecordFloats, record, sizeof(float) * kRecordFloats) == 0)
+        return static_cast<std::uint32_t>(r.size() / kRecordFloats - 1);
+    r.insert(r.end(), record, record + kRecordFloats);
+    return static_cast<std::uint32_t>(r.size() / kRecordFloats - 1);
+}
+
+void GlRenderer::Append(const GpuVertex* vertices, std::size_t vertexCount, const std::uint32_t* indices,
+                        std::size_t indexCount) {
+    const auto base = static_cast<std::uint32_t>(batch_.vertices.size());
+    batch_.vertices.insert(batch_.vertices.end(), vertices, vertices + vertexCount);
+    const std::size_t at = batch_.indices.size();
+    batch_.indices.resize(at + indexCount);
+    for (std::size_t i = 0; i < indexCount; ++i) batch_.indices[at + i] = indices[i] + base;
+}
+
+void GlRenderer::FlushIfUses(const SurfaceCore& surface) {
+    if (batch_.open && (batch_.target.get() == &surface || batch_.texture.get() == &surface)) Flush();
+}
+
+void GlRenderer::ApplyState(const DrawState& s, SurfaceCore& target) {
+    const bool blit = s.mode == kModeBlit;
+    const auto* u = uniforms_;
+    glUniform1i(u[uMode], static_cast<GLint>(s.mode));
+    glUniform2f(u[uTarget], static_cast<float>(target.width), static_cast<float>(target.height));
+    glUniform1i(u[uKeyOn], s.keyOn ? 1 : 0);
+    glUniform3i(u[uKey], static_cast<GLint>(s.keyR), static_cast<GLint>(s.keyG), static_cast<GLint>(s.keyB));
+    glUniform3i(u[uKeyShift], static_cast<GLint>(s.keyShiftR), static_cast<GLint>(s.keyShiftG),
+                static_cast<GLint>(s.keyShiftB));
+    if (blit) {
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_CLAMP);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        return;
+    }
+    if (s.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(BlendFactor(s.srcBlend), BlendFactor(s.dstBlend));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (s.zEnable && target.depth) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(DepthFunc(s.zFunc));
+        glDepthMask(s.zWrite ? GL_TRUE : GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    if (s.cull == D3DCULL_CCW || s.cull == D3DCULL_CW) {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(s.cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK,
+                  s.fill == D3DFILL_WIREFRAME ? GL_LINE : s.fill == D3DFILL_POINT ? GL_POINT : GL_FILL);
+    const int x0 = std::clamp(s.vpX, 0, target.width), y0 = std::clamp(s.vpY, 0, target.height);
+    const int x1 = std::clamp(s.vpX + s.vpW, 0, target.width), y1 = std::clamp(s.vpY + s.vpH, 0, target.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    if (s.mode == kModePretransformed) {
+        glEnable(GL_DEPTH_CLAMP);
+        glDepthRange(0.0, 1.0);
+    } else {
+        glDisable(GL_DEPTH_CLAMP);
+        glDepthRange(s.minZ, s.maxZ);
+    }
+    glUniform4f(u[uViewport], static_cast<float>(s.vpX), static_cast<float>(s.vpY), static_cast<float>(s.vpW),
+                static_cast<float>(s.vpH));
+    glUniformMatrix4fv(u[uProj], 1, GL_FALSE, s.proj);
+    glUniform1i(u[uLighting], s.lighting ? 1 : 0);
+    glUniform1i(u[uLightOn], s.lightOn ? 1 : 0);
+    glUniform3fv(u[uLightDir], 1, s.lightDir);
+    glUniform3fv(u[uLightDiffuse], 1, s.lightDiffuse);
+    glUniform3fv(u[uLightAmbient], 1, s.lightAmbient);
+    glUniform3fv(u[uAmbient], 1, s.ambient);
+    glUniform1i(u[uFlat], s.flat ? 1 : 0);
+    glUniform3i(u[uColorStage], static_cast<GLint>(s.colorOp), static_cast<GLint>(s.colorArg1),
+                static_cast<GLint>(s.colorArg2));
+    glUniform3i(u[uAlphaStage], static_cast<GLint>(s.alphaOp), static_cast<GLint>(s.alphaArg1),
+                static_cast<GLint>(s.alphaArg2));
+    glUniform1i(u[uFogOn], s.fogOn ? 1 : 0);
+    glUniform2f(u[uFogRange], s.fogStart, s.fogEnd);
+    glUniform3f(u[uFogColor], static_cast<float>(s.fogColour >> 16 & 0xFF) / 255.0f,
+                static_cast<float>(s.fogColour >> 8 & 0xFF) / 255.0f, static_cast<float>(s.fogColour & 0xFF) / 255.0f);
+}
+
+void GlRenderer::Flush() {
+    if (!batch_.open) return;
+    FpuGuard fpu;
+    Batch& b = batch_;
+    if (!b.indices.empty() && Current() && b.target->framebuffer) {
+        SurfaceCore& target = *b.target;
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glViewport(0, 0, target.width, target.height);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glUseProgram(program_);
+        glBindVertexArray(vao_);
+        ApplyState(b.state, target);
+        unsigned texture = 0;
+        int tw = 1, th = 1;
+        if (b.texture) {
+            texture = b.fromSnapshot ? b.texture->snapshot : b.texture->texture;
+            tw = b.texture->width;
+            th = b.texture->height;
+        }
+        glUniform1i(uniforms_[uHasTexture], texture ? 1 : 0);
+        glUniform2i(uniforms_[uTextureSize], tw, th);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        if (b.records.empty()) b.records.assign(kRecordFloats, 0.0f);
+        glBindBuffer(GL_TEXTURE_BUFFER, recordBuffer_);
+        glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(b.records.size() * sizeof(float)), b.records.data(),
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(GpuVertex)),
+                     b.vertices.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * sizeof(std::uint32_t)),
+                     b.indices.data(), GL_STREAM_DRAW);
+        const GLenum primitive = b.state.primitive == kLines ? GL_LINES : b.state.primitive == kPoints ? GL_POINTS
+                                                                                                       : GL_TRIANGLES;
+        glDrawElements(primitive, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, nullptr);
+    }
+    b.vertices.clear();
+    b.indices.clear();
+    b.records.clear();
+    b.target.reset();
+    b.texture.reset();
+    b.open = false;
+}
+
+void GlRenderer::Present(SurfaceCore& target, const RECT& source) {
+    FpuGuard fpu;
+    if (!Current() || !target.framebuffer) return;
+    Flush();
+    const int sw = source.right - source.left, sh = source.bottom - source.top;
+    if (sw <= 0 || sh <= 0) return;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &dw, &dh);
+    int ow = dw, oh = dh;
+    if (static_cast<long long>(dw) * sh >= static_cast<long long>(dh) * sw) ow = static_cast<int>(static_cast<long long>(sw) * dh / sh);
+    else oh = static_cast<int>(static_cast<long long>(sh) * dw / sw);
+    const int ox = (dw - ow) / 2, oy = (dh - oh) / 2;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
+    glBlitFramebuffer(source.left, source.top, source.right, source.bottom, ox, oy + oh, ox + ow, oy,
+                      GL_COLOR_BUFFER_BIT, ow == sw && oh == sh ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+} // namespace platform

@@ -1,0 +1,116 @@
+// The OpenGL 3.3 renderer behind the Direct3D device and the blits into the back buffer.
+// Draws are collected in issue order into batches that share one state and one texture, and sent
+// when the state changes or someone needs the picture (a lock, a blit from it, a clear, a present).
+// One shader does the fixed-function work: row-vector transforms, viewport, one directional light,
+// material, texture stage 0, colour key, linear fog by eye depth, flat or Gouraud colour.
+#pragma once
+#include "platform/ddraw.h"
+#include "platform/surfacecore.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// One vertex as the shader takes it.
+struct GpuVertex {
+    float x, y, z, w;    // pre-transformed: screen x, y, z and rhw; untransformed: position; blit: pixel x, y
+    float nx, ny, nz;
+    std::uint32_t diffuse; // 0xAARRGGBB
+    float u, v;          // blit: source texel coordinates
+    std::uint32_t record;  // untransformed: index of the draw record
+};
+
+enum : std::uint32_t { kModePretransformed = 0, kModeUntransformed = 1, kModeBlit = 2 };
+enum : std::uint32_t { kTriangles = 0, kLines = 1, kPoints = 2 };
+
+// Floats per draw record: world-view rows (4), normal rows (3), diffuse, ambient, emissive, flags.
+constexpr int kRecordFloats = 11 * 4;
+
+// Everything a batch shares. Plain 32-bit fields only, compared bytewise.
+struct DrawState {
+    std::uint32_t mode, primitive;
+    std::uint32_t blend, srcBlend, dstBlend;
+    std::uint32_t zEnable, zWrite, zFunc;
+    std::uint32_t cull, fill, flat;
+    std::uint32_t fogOn, fogColour;
+    float fogStart, fogEnd;
+    std::uint32_t keyOn, keyR, keyG, keyB, keyShiftR, keyShiftG, keyShiftB;
+    std::uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+    std::int32_t vpX, vpY, vpW, vpH;
+    float minZ, maxZ;
+    std::uint32_t lighting, lightOn;
+    float lightDir[3], lightDiffuse[3], lightAmbient[3], ambient[3];
+    float proj[16];
+};
+static_assert(sizeof(DrawState) % 4 == 0);
+
+// The key fields of a state for a raw key in the given pixel format.
+void SetKey(DrawState& state, PixelKind kind, std::uint32_t key);
+
+class GlRenderer : public std::enable_shared_from_this<GlRenderer> {
+public:
+    // The renderer of a window (an SDL_Window*), made with its GL context on first use.
+    static std::shared_ptr<GlRenderer> ForWindow(void* sdlWindow, HRESULT* error);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Render targets: a framebuffer with a colour texture (cleared to black) and the Z buffer's depth.
+    void MakeTarget(SurfaceCore& target);
+    void AttachDepth(SurfaceCore& target);
+    // Lock and Unlock of a render target: the picture into pixels (in the target's format) and back.
+    void ReadBack(SurfaceCore& target);
+    void WriteBack(SurfaceCore& target);
+    void Forget(SurfaceCore& surface);
+
+    // Unscaled copy of the source block (sx, sy, w, h) to (dx, dy); the block lies inside both.
+    void Blit(const std::shared_ptr<SurfaceCore>& target, int dx, int dy, const std::shared_ptr<SurfaceCore>& source,
+              int sx, int sy, int w, int h, bool keyed);
+    // Fills the rectangle (already clipped to the viewport) with a colour and/or a depth.
+    void Clear(SurfaceCore& target, const RECT& rect, bool colour, std::uint32_t argb, bool depth, float z);
+
+    // One draw: Begin makes the batch ready (flushing the one before when it differs), AddRecord
+    // stores a draw record and answers its index, Append adds vertices and indices into them.
+    void Begin(const std::shared_ptr<SurfaceCore>& target, const DrawState& state,
+               const std::shared_ptr<SurfaceCore>& texture);
+    std::uint32_t AddRecord(const float* record);
+    void Append(const GpuVertex* vertices, std::size_t vertexCount, const std::uint32_t* indices,
+                std::size_t indexCount);
+
+    // Shows the source rectangle of the target in the window, scaled with its aspect kept.
+    void Present(SurfaceCore& target, const RECT& source);
+    void Flush();
+    // Sends the batch when it reads or writes the surface (before the surface's pixels change).
+    void FlushIfUses(const SurfaceCore& surface);
+
+private:
+    explicit GlRenderer(void* window);
+    bool Start(HRESULT* error);
+    bool Current();
+    void Upload(SurfaceCore& surface);
+    void TakeSnapshot(SurfaceCore& target);
+    void MarkDrawn(SurfaceCore& target, const RECT& rect);
+    void ApplyState(const DrawState& state, SurfaceCore& target);
+
+    void* window_;
+    std::uint32_t windowId_ = 0;
+    void* context_ = nullptr;
+    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, recordBuffer_ = 0, recordTexture_ = 0;
+    unsigned uploadTexture_ = 0;
+    int uniforms_[40] = {};
+
+    struct Batch {
+        std::shared_ptr<SurfaceCore> target, texture;
+        bool fromSnapshot = false;
+        DrawState state{};
+        bool open = false;
+        std::vector<GpuVertex> vertices;
+        std::vector<std::uint32_t> indices;
+        std::vector<float> records;
+    } batch_;
+    std::vector<std::uint32_t> convert_;
+};
+
+} // namespace platform
