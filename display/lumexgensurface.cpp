@@ -164,8 +164,9 @@ void TLumexGenSurface::LoadFromFile(const std::string& fileName) {
 
 void TLumexGenSurface::LoadFromArchive(const std::string& archiveFileName, const std::string& entryID) {
     try {
-        const std::vector<std::uint8_t> data = ExtractEntry(MapPath(archiveFileName), entryID);
-        std::istringstream stream(std::string(data.begin(), data.end()), std::ios::binary);
+        const std::unique_ptr<platform::TMemoryStream> entry = ExtractEntry(MapPath(archiveFileName), entryID);
+        const auto* bytes = static_cast<const char*>(entry->Memory());
+        std::istringstream stream(std::string(bytes, bytes + entry->Size()), std::ios::binary);
         LoadBMP(stream);
     } catch (const std::exception&) {
         TLumex::DebugLog("アーカイブからのビットマップの読み取りに失敗しました");
