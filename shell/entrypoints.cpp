@@ -1,0 +1,28 @@
+// The steps of the frame that other parts of the game fill in; until then each does nothing.
+#include "shell/entrypoints.h"
+#include "shell/mainformframe.h"
+
+tsprite* GetPlayer() {
+    if (!PlayerList || PlayerList->Count() == 0) return nullptr;
+    return PlayerList->Items(0);
+}
+
+void Tmainformframe::MoveScrollVectorControler() {}
+void Tmainformframe::StageScript() {}
+void Tmainformframe::NextDemo() {}
+void Tmainformframe::DrawMenu() {}
+void Tmainformframe::HandleMenu(tstickpair&) {}
+void Tmainformframe::LockOnRemove(std::int32_t) {}
+void Tmainformframe::WeaponTests(tsprite&) {}
+void Tmainformframe::CreditStep() {}
+tpressstartresult Tmainformframe::PressStartStep() { return tpressstartresult::Continue; }
+tplayercontrolresult Tmainformframe::PlayerControl(tstickpair&) {
+    if (!Player) return tplayercontrolresult::NoPlayer;
+    return IsFrozen() ? tplayercontrolresult::Frozen : tplayercontrolresult::Done;
+}
+void Tmainformframe::PlayerTests() {}
+void Tmainformframe::DrawHUD() {}
+
+bool Tmainformframe::MovesFrozenInEffects(const tsprite&) { return false; }
+bool Tmainformframe::MovesFrozenInOverlay(const tsprite&) { return false; }
+bool Tmainformframe::IsResetStarter(const tsprite&) { return false; }
