@@ -28,24 +28,6 @@ public:
     std::int32_t SightDistance = 0;
     std::int32_t FacingX = 0;
     std::int32_t FacingY = 0;
-
-protected:
-    void Create() override;
-
-private:
-    std::uint8_t BladeOnlyArg = 0;
-};
-
-// The respawn delay: waits 30 frames, then puts a new ship into PlayerList.
-class tplayergenerator : public tsprite {
-public:
-    tplayergenerator(bool bladeOnly, bool unlimitedPower, bool unarmed);
-
-    void Vanish() override;
-
-    std::uint8_t BladeOnly = 0;
-    std::uint8_t UnlimitedPower = 0;
-    std::uint8_t Unarmed = 0;
 };
 
 // The ship: the first member of PlayerList, or null when the list is empty.
