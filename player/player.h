@@ -1,4 +1,4 @@
-// The ship and its respawn delay.
+// The ship.
 #pragma once
 #include "sprites/sprite.h"
 
