@@ -3,4 +3,10 @@
 #include <cstdint>
 
 inline std::int32_t Sprite112 = -1;
+inline std::int32_t Sprite171 = -1;
 inline std::int32_t Sprite239 = -1;
+inline std::int32_t Sprite267 = -1;
+inline std::int32_t Sprite268 = -1;
+inline std::int32_t Sprite269 = -1;
+inline std::int32_t Sprite270 = -1;
+inline std::int32_t Sprite271 = -1;
