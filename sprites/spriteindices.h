@@ -2,8 +2,10 @@
 #pragma once
 #include <cstdint>
 
+inline std::int32_t Sprite108 = -1;
 inline std::int32_t Sprite112 = -1;
 inline std::int32_t Sprite171 = -1;
+inline std::int32_t Sprite186 = -1;
 inline std::int32_t Sprite239 = -1;
 inline std::int32_t Sprite267 = -1;
 inline std::int32_t Sprite268 = -1;
