@@ -3,6 +3,7 @@
 #include <cstdint>
 
 inline std::int32_t Sprite103 = -1;
+inline std::int32_t Sprite108 = -1;
 inline std::int32_t Sprite109 = -1;
 inline std::int32_t Sprite112 = -1;
 inline std::int32_t Sprite157 = -1;
