@@ -3,6 +3,7 @@
 #include "enemies/enemy.h"
 #include "sound_input/sonveldriver.h"
 #include "sprites/spritelist.h"
+#include "tests/player/playerkit.h"
 #include "tests/sound_input/soundkit.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,10 @@ namespace lockonkit {
 
 class ListsFixture : public ::testing::Test {
 protected:
-    void SetUp() override { CreateObjectLists(); }
+    void SetUp() override {
+        playerkit::SetRunTimeSizes();
+        CreateObjectLists();
+    }
     void TearDown() override { FreeObjectLists(); }
 
     // An alive enemy at (x, y) appended to Enemies.

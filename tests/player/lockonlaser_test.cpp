@@ -2,6 +2,7 @@
 #include "player/lockonlaser8lock.h"
 #include "player/lockonlaserex.h"
 
+#include "display/s_mathpack.h"
 #include "sprites/flare.h"
 #include "sprites/lightparticle.h"
 #include "sprites/pointparticle.h"
@@ -67,7 +68,13 @@ Vec RefSetLength(Vec v, float length) {
 
 std::int32_t RefRound(float x) { return static_cast<std::int32_t>(std::nearbyint(static_cast<ext>(x))); }
 
+// How often each way of the flight was taken, over every flight of a test.
+struct Branches {
+    int brake = 0, lost = 0, straight = 0, near = 0, damped = 0, capped = 0, free = 0;
+};
+
 struct RefLaser {
+    Branches* seen = nullptr;
     float x = 0, y = 0, scale = 1, z = 0;
     Vec v{0, 0};
     int age = 0, phase = 0, state = 0;
@@ -84,8 +91,12 @@ struct RefLaser {
             v = {0, 0};
             return;
         }
-        if (age >= 60 && RefLength(v) >= 24) return;
+        if (age >= 60 && RefLength(v) >= 24) {
+            ++seen->straight;
+            return;
+        }
         if (!targetAlive) {
+            ++seen->lost;
             v = RefScaleTo(v, static_cast<float>(1.1L * RefLength(v)));
             return;
         }
@@ -94,6 +105,7 @@ struct RefLaser {
             scale = static_cast<float>(1 / (static_cast<ext>(tz) / 5 + 1));
         }
         if (phase == 0) {
+            ++seen->brake;
             v = RefScaleTo(v, static_cast<float>(0.7L * RefLength(v)));
             if (RefLength(v) < 7) phase = 1;
             return;
@@ -102,12 +114,16 @@ struct RefLaser {
         const Vec w{static_cast<float>(static_cast<ext>(v.X) + p.X), static_cast<float>(static_cast<ext>(v.Y) + p.Y)};
         const ext dx = static_cast<ext>(RefRound(x)) - tx, dy = static_cast<ext>(RefRound(y)) - ty;
         if (static_cast<float>(std::sqrt(dx * dx + dy * dy)) < 64) {
+            ++seen->near;
             v = w;
         } else if (age < (damped ? 30 : 5)) {
+            ++seen->damped;
             v = RefSetLength(w, static_cast<float>((damped ? 0.9L : 0.5L) * RefLength(w)));
         } else if (RefLength(w) > 28) {
+            ++seen->capped;
             v = RefSetLength(w, 28);
         } else {
+            ++seen->free;
             v = w;
         }
     }
@@ -256,6 +272,7 @@ TEST_F(LockOnLaser, HomingFlightMatchesTheModelBitForBit) {
         {0, {250.0f, 450.0f, -0.4f, -1.1f, 0.0f, 20}}, // the target starts dying mid-flight
         {1, {250.0f, 450.0f, -0.4f, -1.1f, 0.0f, 45}},
     };
+    Branches seen;
     for (const auto& f : flights) {
         SCOPED_TRACE(testing::Message() << "kind " << f.kind << " path " << f.path.x0 << "," << f.path.y0);
         Enemies->FreeAll();
@@ -265,6 +282,7 @@ TEST_F(LockOnLaser, HomingFlightMatchesTheModelBitForBit) {
         const std::int32_t x = 180, y = 240;
 
         RefLaser ref;
+        ref.seen = &seen;
         ref.x = x;
         ref.y = y;
         ref.damped = f.kind == 1;
@@ -308,6 +326,14 @@ TEST_F(LockOnLaser, HomingFlightMatchesTheModelBitForBit) {
         }
         EXPECT_TRUE(homed);
     }
+    // Every way of the flight was flown.
+    EXPECT_GT(seen.brake, 0);
+    EXPECT_GT(seen.lost, 0);
+    EXPECT_GT(seen.straight, 0);
+    EXPECT_GT(seen.near, 0);
+    EXPECT_GT(seen.damped, 0);
+    EXPECT_GT(seen.capped, 0);
+    EXPECT_GT(seen.free, 0);
 }
 
 TEST_F(LockOnLaser, BrakesUntilSlowerThanSevenThenHomes) {

@@ -1,6 +1,7 @@
 #include "player/lockonsystem.h"
 
 #include "player/lockedmarker.h"
+#include "shell/mainformframe.h"
 #include "tests/player/lockonkit.h"
 
 #include <gtest/gtest.h>
@@ -241,4 +242,26 @@ TEST_F(LockOnSystem, TargetZeroNeverTimesOut) {
     for (int t = 0; t < 1000; ++t) lockon.Tick();
     EXPECT_EQ(lockon.Slots[3].Target, 0);
     EXPECT_EQ(lockon.Slots[3].Timer, 5);
+}
+
+TEST_F(LockOnSystem, FrozenFramesDoNotCountAndDeadEnemiesAreReleased) {
+    Tmainformstate form;
+    tlockonsystem lockon;
+    form.LockOn = &lockon;
+    tenemy* e = AddEnemy(10);
+    lockon.TryLock(e->Serial);
+    for (int t = 0; t < 299; ++t) form.UpdateTimers();
+    form.Freeze = 51; // fifty frozen frames, then the freeze's last count-down runs the frame
+    for (int t = 0; t < 50; ++t) form.UpdateTimers();
+    EXPECT_EQ(lockon.Slots[0].Target, e->Serial);
+    form.UpdateTimers();
+    EXPECT_EQ(lockon.Slots[0].Target, -1);
+    // The frame routine's removal of a dead enemy reaches Remove.
+    tenemy* f = AddEnemy(10);
+    lockon.TryLock(f->Serial);
+    Tmainformframe frame;
+    frame.LockOn = &lockon;
+    frame.LockOnRemove(f->Serial);
+    EXPECT_EQ(lockon.Slots[0].Target, -1);
+    EXPECT_EQ(lockon.Previous[0], f->Serial);
 }
