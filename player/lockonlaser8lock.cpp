@@ -25,5 +25,5 @@ void tlockonlaser8lock::Kill() {
     if (SoundDriver) SoundDriver->PlaySE("speciallockbomb");
     auto bomb = Make<tspreadbomb>(RoundX(), RoundY(), ZeroVector, 24, 384, Sprite186);
     if (PlayerWeapons) PlayerWeapons->Add(std::move(bomb));
-    HitFlareAndSparks();
+    HitSparks();
 }

@@ -21,6 +21,8 @@ protected:
     void SetUp() override {
         playerkit::SetRunTimeSizes();
         CreateObjectLists();
+        // Serial 0 belongs to the scroll-vector controller in the game; empty Previous slots hold 0.
+        if (SerialCounter == 0) Make<tsprite>();
     }
     void TearDown() override { FreeObjectLists(); }
 

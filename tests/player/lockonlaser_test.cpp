@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -424,9 +425,14 @@ TEST_F(LockOnLaser, KillDrawsSparksInOrderAndTrailSparksForTravelledPoints) {
         int extraDraws; // beyond the sixteen sparks of five draws each
         bool trail;
         int lights;
-    } cases[] = {{0, 0, true, 0}, {1, 8, true, 4}, {2, 0, false, 0}};
+        bool flare;
+        const char* sound;
+    } cases[] = {{0, 0, true, 0, true, "ray_hit"}, {1, 8, true, 4, true, "crash"},
+                 {2, 0, false, 0, false, "speciallockbomb"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        lockonkit::SoundBank sounds({"ray_hit", "crash", "speciallockbomb"});
+        ASSERT_TRUE(sounds.Ready());
         Effects->FreeAll();
         PlayerWeapons->FreeAll();
         Enemies->FreeAll();
@@ -469,18 +475,23 @@ TEST_F(LockOnLaser, KillDrawsSparksInOrderAndTrailSparksForTravelledPoints) {
 
         SeedAndSkip(drawsBefore);
         laser->Kill();
+        for (const char* key : {"ray_hit", "crash", "speciallockbomb"})
+            EXPECT_EQ(sounds.Played(key), key == std::string(c.sound)) << key;
         EXPECT_EQ(Random(), next);
         EXPECT_EQ(laser->State, tsprite::Dying);
         EXPECT_EQ(DrawsTaken(next), drawsBefore + 16 * 5 + c.extraDraws + used);
 
-        ASSERT_EQ(Effects->Count(), 1 + 16 + c.lights + used);
-        const auto* flare = dynamic_cast<const tflare*>(Effects->Items(0));
-        ASSERT_NE(flare, nullptr);
-        EXPECT_EQ(flare->Width, 192);
-        EXPECT_EQ(flare->DieTime, 30);
-        EXPECT_EQ(flare->X, static_cast<float>(laser->RoundX()));
+        const int f = c.flare ? 1 : 0;
+        ASSERT_EQ(Effects->Count(), f + 16 + c.lights + used);
+        if (c.flare) {
+            const auto* flare = dynamic_cast<const tflare*>(Effects->Items(0));
+            ASSERT_NE(flare, nullptr);
+            EXPECT_EQ(flare->Width, 192);
+            EXPECT_EQ(flare->DieTime, 30);
+            EXPECT_EQ(flare->X, static_cast<float>(laser->RoundX()));
+        }
         for (int k = 0; k < 16; ++k) {
-            const auto* t = dynamic_cast<const ttriangleparticle3d*>(Effects->Items(1 + k));
+            const auto* t = dynamic_cast<const ttriangleparticle3d*>(Effects->Items(f + k));
             ASSERT_NE(t, nullptr);
             const TVec3 w = RotateZ4096(SetVector3Length(Vec3(v.X, -v.Y, VectorLength(v)), sparks[k].s),
                                         static_cast<std::int16_t>(sparks[k].turn));
@@ -491,7 +502,7 @@ TEST_F(LockOnLaser, KillDrawsSparksInOrderAndTrailSparksForTravelledPoints) {
             EXPECT_EQ(t->DieTime, 120);
         }
         for (int k = 0; k < c.lights; ++k) {
-            const auto* l = dynamic_cast<const tlightparticle*>(Effects->Items(17 + k));
+            const auto* l = dynamic_cast<const tlightparticle*>(Effects->Items(f + 16 + k));
             ASSERT_NE(l, nullptr);
             const TFloatPoint want =
                 SetVectorLength(RotateVector1024(v, static_cast<std::int16_t>(lights[k].second)), lights[k].first);
@@ -501,7 +512,7 @@ TEST_F(LockOnLaser, KillDrawsSparksInOrderAndTrailSparksForTravelledPoints) {
             EXPECT_EQ(l->DieTime, 64);
         }
         for (int k = 0; k < used; ++k) {
-            const auto* p = dynamic_cast<const tpointparticle*>(Effects->Items(17 + c.lights + k));
+            const auto* p = dynamic_cast<const tpointparticle*>(Effects->Items(f + 16 + c.lights + k));
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(p->X, static_cast<float>(laser->Trail[k].X));
             EXPECT_EQ(p->Y, static_cast<float>(laser->Trail[k].Y));

@@ -7,6 +7,8 @@
 #include "player/player.h"
 #include "player/spreadbomb.h"
 #include "enemies/enemy.h"
+#include "sprites/flare.h"
+#include "sprites/triangleparticle3d.h"
 #include "tests/player/playerkit.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +234,9 @@ TEST_F(LockSpritesDraw, EightLockHitAddsASpreadBombEveryTime) {
     EXPECT_EQ(bombs[2]->Velocity.X, 0.0f);
     EXPECT_EQ(bombs[2]->Velocity.Y, 0.0f);
     EXPECT_EQ(PlayerWeapons->Items(PlayerWeapons->Count() - 1), bombs[2]); // appended
+    // Its hit shows sixteen sparks and no flare.
+    EXPECT_EQ(MembersOf<ttriangleparticle3d>(*Effects).size(), 16u);
+    EXPECT_TRUE(MembersOf<tflare>(*Effects).empty());
     // Its first collision test finds an empty box: the box comes from its first Draw.
     TRect box;
     bombs[2]->GetHitBox(box);
