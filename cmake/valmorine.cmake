@@ -1,7 +1,7 @@
 # Shared build helpers.
 
 # valmorine_test(NAME <name> SOURCES <files...> LIBS <libs...>)
-# A GoogleTest executable whose cases run headless under ctest.
+# A GoogleTest executable whose cases run headless under ctest (the test main sets the environment).
 function(valmorine_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -11,8 +11,6 @@ function(valmorine_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT
-      "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LP_NUM_THREADS=0;VALMORINE_HEADLESS=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
