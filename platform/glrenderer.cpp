@@ -133,8 +133,6 @@ uniform sampler2D uTexture;
 uniform ivec3 uKey;
 uniform ivec3 uKeyShift;
 uniform vec3 uKeyColour;
-uniform ivec3 uColorStage;
-uniform ivec3 uAlphaStage;
 uniform vec2 uFogRange;
 uniform vec3 uFogColor;
 out vec4 oColor;
@@ -145,13 +143,8 @@ bool Keyed(vec3 c) { return (ivec3(floor(c * 255.0 + 0.5)) >> uKeyShift) == uKey
 #else
 bool Keyed(vec3 c) { return all(lessThan(abs(c - uKeyColour), vec3(0.5 / 255.0))); }
 #endif
-vec4 Arg(int a, vec4 t, vec4 d) { return a == 2 ? t : d; }
-vec4 Op(int op, vec4 a1, vec4 a2, vec4 d) {
-    if (op == 2) return a1;
-    if (op == 3) return a2;
-    if (op == 4) return a1 * a2;
-    return d;
-}
+// What stage 0 makes of the texel and the diffuse colour, as chosen by COLOR and ALPHA.
+#define STAGE(k) ((k) == 1 ? t : (k) == 2 ? t * d : (k) == 3 ? d * d : (k) == 4 ? t * t : d)
 void main() {
 #if MODE == 2
     vec4 t = texelFetch(uTexture, ivec2(floor(vUV)), 0);
@@ -167,16 +160,12 @@ void main() {
 #endif
     vec4 c = d;
 #if TEXTURE
-#if MODE == 0
     vec4 t = texture(uTexture, vUV);
-#else
-    vec4 t = texture(uTexture, vUV);
-#endif
 #if KEY
     if (Keyed(t.rgb)) discard;
 #endif
-    c.rgb = Op(uColorStage.x, Arg(uColorStage.y, t, d), Arg(uColorStage.z, t, d), d).rgb;
-    c.a = Op(uAlphaStage.x, Arg(uAlphaStage.y, t, d), Arg(uAlphaStage.z, t, d), d).a;
+    c.rgb = STAGE(COLOR).rgb;
+    c.a = STAGE(ALPHA).a;
 #endif
 #if FOG
     float f = uFogRange.y > uFogRange.x ? clamp((uFogRange.y - vDepth) / (uFogRange.y - uFogRange.x), 0.0, 1.0)
@@ -190,16 +179,29 @@ void main() {
 
 const char* kUniformNames[] = {"uTarget",     "uNudge",     "uViewport",   "uProj",   "uRecords",
                                "uLightOn",    "uLightDir",  "uLightDiffuse", "uLightAmbient", "uAmbient",
-                               "uTexture",    "uKey",       "uKeyShift",   "uColorStage", "uAlphaStage",
-                               "uFogRange",   "uFogColor",  "uKeyColour"};
+                               "uTexture",    "uKey",       "uKeyShift",   "uFogRange",   "uFogColor",  "uKeyColour"};
 enum {
     uTarget, uNudge, uViewport, uProj, uRecords, uLightOn, uLightDir, uLightDiffuse, uLightAmbient, uAmbient,
-    uTexture, uKey, uKeyShift, uColorStage, uAlphaStage, uFogRange, uFogColor, uKeyColour, uCount
+    uTexture, uKey, uKeyShift, uFogRange, uFogColor, uKeyColour, uCount
 };
 static_assert(uCount <= 40);
 
-// Which variant of the shader a batch needs.
+// Which variant of the shader a batch needs; a textured one also holds the stage's colour and
+// alpha choice (StageChoice) from kColourShift and kAlphaShift on.
 enum : std::uint32_t { kLighting = 4, kTexture = 8, kKey = 16, kFog = 32, kFlat = 64, kAffine = 128, kKeyCut = 256 };
+constexpr int kColourShift = 9, kAlphaShift = 12;
+
+// Texture stage 0 reduced to what it yields: 0 diffuse, 1 texel, 2 texel * diffuse,
+// 3 diffuse * diffuse, 4 texel * texel (the codes of STAGE in the fragment shader).
+std::uint32_t StageChoice(std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2) {
+    const bool t1 = arg1 == D3DTA_TEXTURE, t2 = arg2 == D3DTA_TEXTURE;
+    switch (op) {
+    case D3DTOP_SELECTARG1: return t1 ? 1 : 0;
+    case D3DTOP_SELECTARG2: return t2 ? 1 : 0;
+    case D3DTOP_MODULATE: return t1 && t2 ? 4 : t1 || t2 ? 2 : 3;
+    default: return 0;
+    }
+}
 
 // Half a pixel less a little: from an integer position to just inside D3D's pixel centre.
 constexpr float kCentreNudge = 0.5f - 1.0f / 256.0f;
@@ -654,7 +656,9 @@ const GlRenderer::Program* GlRenderer::ProgramFor(std::uint32_t variant) {
                                 std::to_string((variant & kKeyCut) ? 2 : (variant & kKey) ? 1 : 0) + "\n#define FOG " +
                                 std::to_string((variant & kFog) ? 1 : 0) + "\n#define FLAT " +
                                 std::to_string((variant & kFlat) ? 1 : 0) + "\n#define AFFINE " +
-                                std::to_string((variant & kAffine) ? 1 : 0) + "\n";
+                                std::to_string((variant & kAffine) ? 1 : 0) + "\n#define COLOR " +
+                                std::to_string(variant >> kColourShift & 7) + "\n#define ALPHA " +
+                                std::to_string(variant >> kAlphaShift & 7) + "\n";
     const unsigned vs = Compile(GL_VERTEX_SHADER, defines, kVertexShader);
     const unsigned fs = Compile(GL_FRAGMENT_SHADER, defines, kFragmentShader);
     if (!vs || !fs) {
@@ -744,10 +748,6 @@ void GlRenderer::ApplyState(const DrawState& s, SurfaceCore& target, const Progr
     glUniform3fv(u[uLightDiffuse], 1, s.lightDiffuse);
     glUniform3fv(u[uLightAmbient], 1, s.lightAmbient);
     glUniform3fv(u[uAmbient], 1, s.ambient);
-    glUniform3i(u[uColorStage], static_cast<GLint>(s.colorOp), static_cast<GLint>(s.colorArg1),
-                static_cast<GLint>(s.colorArg2));
-    glUniform3i(u[uAlphaStage], static_cast<GLint>(s.alphaOp), static_cast<GLint>(s.alphaArg1),
-                static_cast<GLint>(s.alphaArg2));
     glUniform2f(u[uFogRange], s.fogStart, s.fogEnd);
     glUniform3f(u[uFogColor], static_cast<float>(s.fogColour >> 16 & 0xFF) / 255.0f,
                 static_cast<float>(s.fogColour >> 8 & 0xFF) / 255.0f, static_cast<float>(s.fogColour & 0xFF) / 255.0f);
@@ -765,7 +765,9 @@ void GlRenderer::Flush() {
         if (b.state.keyOn && texture) variant |= b.fromSnapshot ? kKey | kKeyCut : kKey;
         if (b.state.affine) variant |= kAffine;
         if (b.state.mode != kModeBlit) {
-            if (texture) variant |= kTexture;
+            if (texture)
+                variant |= kTexture | StageChoice(b.state.colorOp, b.state.colorArg1, b.state.colorArg2) << kColourShift |
+                           StageChoice(b.state.alphaOp, b.state.alphaArg1, b.state.alphaArg2) << kAlphaShift;
             if (b.state.fogOn) variant |= kFog;
             if (b.state.flat) variant |= kFlat;
             if (b.state.lighting && b.state.mode == kModeUntransformed) variant |= kLighting;
