@@ -93,6 +93,9 @@ private:
     bool Start(HRESULT* error);
     bool Current();
     void Upload(SurfaceCore& surface);
+    void UploadBlackened(SurfaceCore& surface);
+    // The texture a batch samples, uploaded when its pixels changed.
+    unsigned TextureFor(const DrawState& state, SurfaceCore& texture, bool fromSnapshot);
     void TakeSnapshot(SurfaceCore& target);
     void MarkDrawn(SurfaceCore& target, const RECT& rect);
     struct Program {
@@ -108,6 +111,8 @@ private:
     void* context_ = nullptr;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, recordBuffer_ = 0, recordTexture_ = 0;
     std::map<std::uint32_t, Program> programs_;
+    unsigned presentProgram_ = 0, presentVao_ = 0, presentSampler_ = 0;
+    int presentSource_ = -1;
 
     struct Batch {
         std::shared_ptr<SurfaceCore> target, texture;
