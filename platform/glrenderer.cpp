@@ -325,6 +325,17 @@ unsigned Link(const std::string& defines, const char* vertexSource, const char* 
     return id;
 }
 
+// Writes a batch into a buffer, which only grows: the draws read it when they are issued, so it
+// is free again at once.
+void Stream(GLenum target, unsigned buffer, std::size_t& capacity, const void* data, std::size_t bytes) {
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 bool Overlaps(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -862,15 +873,11 @@ void GlRenderer::Flush() {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, texture);
             if (b.records.empty()) b.records.assign(kRecordFloats, 0.0f);
-            glBindBuffer(GL_TEXTURE_BUFFER, recordBuffer_);
-            glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(b.records.size() * sizeof(float)),
-                         b.records.data(), GL_STREAM_DRAW);
-            glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(GpuVertex)),
-                         b.vertices.data(), GL_STREAM_DRAW);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * sizeof(std::uint32_t)),
-                         b.indices.data(), GL_STREAM_DRAW);
+            Stream(GL_TEXTURE_BUFFER, recordBuffer_, recordCapacity_, b.records.data(),
+                   b.records.size() * sizeof(float));
+            Stream(GL_ARRAY_BUFFER, vbo_, vertexCapacity_, b.vertices.data(), b.vertices.size() * sizeof(GpuVertex));
+            Stream(GL_ELEMENT_ARRAY_BUFFER, ibo_, indexCapacity_, b.indices.data(),
+                   b.indices.size() * sizeof(std::uint32_t));
             const GLenum primitive = b.state.primitive == kLines    ? GL_LINES
                                      : b.state.primitive == kPoints ? GL_POINTS
                                                                     : GL_TRIANGLES;
