@@ -90,7 +90,7 @@ HRESULT DDSurface::Unlock(RECT*) {
     s.locked = false;
     if (s.lockedReadOnly) return DD_OK;
     FpuGuard fpu;
-    s.textureDirty = true;
+    s.textureDirty = s.blackenedDirty = true;
     if (s.renderTarget) s.renderer->WriteBack(s);
     return DD_OK;
 }
@@ -141,7 +141,7 @@ HRESULT DDSurface::Copy(LONG x, LONG y, DDSurface* source, RECT* sourceRect, boo
     if (d.renderer) d.renderer->FlushIfUses(d);
     CopyBlock(d.Buffer(), static_cast<int>(dx), static_cast<int>(dy), s.Buffer(), static_cast<int>(sx),
               static_cast<int>(sy), static_cast<int>(w), static_cast<int>(h), s.kind, keyed, s.key);
-    d.textureDirty = true;
+    d.textureDirty = d.blackenedDirty = true;
     return DD_OK;
 }
 

@@ -133,8 +133,6 @@ uniform sampler2D uTexture;
 uniform ivec3 uKey;
 uniform ivec3 uKeyShift;
 uniform vec3 uKeyColour;
-uniform ivec3 uColorStage;
-uniform ivec3 uAlphaStage;
 uniform vec2 uFogRange;
 uniform vec3 uFogColor;
 out vec4 oColor;
@@ -145,13 +143,8 @@ bool Keyed(vec3 c) { return (ivec3(floor(c * 255.0 + 0.5)) >> uKeyShift) == uKey
 #else
 bool Keyed(vec3 c) { return all(lessThan(abs(c - uKeyColour), vec3(0.5 / 255.0))); }
 #endif
-vec4 Arg(int a, vec4 t, vec4 d) { return a == 2 ? t : d; }
-vec4 Op(int op, vec4 a1, vec4 a2, vec4 d) {
-    if (op == 2) return a1;
-    if (op == 3) return a2;
-    if (op == 4) return a1 * a2;
-    return d;
-}
+// What stage 0 makes of the texel and the diffuse colour, as chosen by COLOR and ALPHA.
+#define STAGE(k) ((k) == 1 ? t : (k) == 2 ? t * d : (k) == 3 ? d * d : (k) == 4 ? t * t : d)
 void main() {
 #if MODE == 2
     vec4 t = texelFetch(uTexture, ivec2(floor(vUV)), 0);
@@ -167,16 +160,12 @@ void main() {
 #endif
     vec4 c = d;
 #if TEXTURE
-#if MODE == 0
     vec4 t = texture(uTexture, vUV);
-#else
-    vec4 t = texture(uTexture, vUV);
-#endif
 #if KEY
     if (Keyed(t.rgb)) discard;
 #endif
-    c.rgb = Op(uColorStage.x, Arg(uColorStage.y, t, d), Arg(uColorStage.z, t, d), d).rgb;
-    c.a = Op(uAlphaStage.x, Arg(uAlphaStage.y, t, d), Arg(uAlphaStage.z, t, d), d).a;
+    c.rgb = STAGE(COLOR).rgb;
+    c.a = STAGE(ALPHA).a;
 #endif
 #if FOG
     float f = uFogRange.y > uFogRange.x ? clamp((uFogRange.y - vDepth) / (uFogRange.y - uFogRange.x), 0.0, 1.0)
@@ -188,18 +177,79 @@ void main() {
 }
 )";
 
+// Present: the source rectangle of the back buffer (texture coordinates: left, top, right, bottom)
+// drawn over the viewport, its top row at the top of the window.
+const char* kPresentVertexShader = R"(
+uniform vec4 uSource;
+out vec2 vUV;
+void main() {
+    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+    vUV = vec2(mix(uSource.x, uSource.z, corner.x), mix(uSource.w, uSource.y, corner.y));
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kPresentFragmentShader = R"(
+uniform sampler2D uPicture;
+in vec2 vUV;
+out vec4 oColor;
+void main() { oColor = vec4(texture(uPicture, vUV).rgb, 1.0); }
+)";
+
 const char* kUniformNames[] = {"uTarget",     "uNudge",     "uViewport",   "uProj",   "uRecords",
                                "uLightOn",    "uLightDir",  "uLightDiffuse", "uLightAmbient", "uAmbient",
-                               "uTexture",    "uKey",       "uKeyShift",   "uColorStage", "uAlphaStage",
-                               "uFogRange",   "uFogColor",  "uKeyColour"};
+                               "uTexture",    "uKey",       "uKeyShift",   "uFogRange",   "uFogColor",  "uKeyColour"};
 enum {
     uTarget, uNudge, uViewport, uProj, uRecords, uLightOn, uLightDir, uLightDiffuse, uLightAmbient, uAmbient,
-    uTexture, uKey, uKeyShift, uColorStage, uAlphaStage, uFogRange, uFogColor, uKeyColour, uCount
+    uTexture, uKey, uKeyShift, uFogRange, uFogColor, uKeyColour, uCount
 };
 static_assert(uCount <= 40);
 
-// Which variant of the shader a batch needs.
+// Which variant of the shader a batch needs; a textured one also holds the stage's colour and
+// alpha choice (StageChoice) from kColourShift and kAlphaShift on.
 enum : std::uint32_t { kLighting = 4, kTexture = 8, kKey = 16, kFog = 32, kFlat = 64, kAffine = 128, kKeyCut = 256 };
+constexpr int kColourShift = 9, kAlphaShift = 12;
+
+// Texture stage 0 reduced to what it yields: 0 diffuse, 1 texel, 2 texel * diffuse,
+// 3 diffuse * diffuse, 4 texel * texel (the codes of STAGE in the fragment shader).
+std::uint32_t StageChoice(std::uint32_t op, std::uint32_t arg1, std::uint32_t arg2) {
+    const bool t1 = arg1 == D3DTA_TEXTURE, t2 = arg2 == D3DTA_TEXTURE;
+    switch (op) {
+    case D3DTOP_SELECTARG1: return t1 ? 1 : 0;
+    case D3DTOP_SELECTARG2: return t2 ? 1 : 0;
+    case D3DTOP_MODULATE: return t1 && t2 ? 4 : t1 || t2 ? 2 : 3;
+    default: return 0;
+    }
+}
+
+// The surface's pixels as 0xAARRGGBB texels.
+void Convert(const SurfaceCore& surface, std::vector<std::uint32_t>& to) {
+    to.resize(static_cast<std::size_t>(surface.width) * surface.height);
+    const int bytes = LayoutOf(surface.kind).bytes;
+    for (int y = 0; y < surface.height; ++y) {
+        const std::uint8_t* row = surface.pixels.data() + static_cast<std::ptrdiff_t>(y) * surface.pitch;
+        std::uint32_t* out = to.data() + static_cast<std::size_t>(y) * surface.width;
+        if (surface.kind == PixelKind::ARGB8888) {
+            std::memcpy(out, row, static_cast<std::size_t>(surface.width) * 4);
+        } else if (surface.kind == PixelKind::XRGB8888) {
+            std::memcpy(out, row, static_cast<std::size_t>(surface.width) * 4);
+            for (int x = 0; x < surface.width; ++x) out[x] |= 0xFF000000u;
+        } else {
+            for (int x = 0; x < surface.width; ++x) out[x] = ToArgb(surface.kind, ReadPixel(row + x * bytes, bytes));
+        }
+    }
+}
+
+// Whether a keyed draw may sample key-coloured texels as transparent black instead of testing the
+// key per pixel: the stage then makes (0, 0, 0, 0) of them, which the blend adds as nothing, and
+// neither fog nor a Z write would show them.
+bool KeyAsBlack(const DrawState& s) {
+    auto zero = [](std::uint32_t choice) { return choice == 1 || choice == 2 || choice == 4; };
+    return s.keyOn && s.mode != kModeBlit && s.blend && !s.fogOn && !(s.zEnable && s.zWrite) &&
+           (s.dstBlend == D3DBLEND_ONE || s.dstBlend == D3DBLEND_INVSRCALPHA) &&
+           zero(StageChoice(s.colorOp, s.colorArg1, s.colorArg2)) &&
+           zero(StageChoice(s.alphaOp, s.alphaArg1, s.alphaArg2));
+}
 
 // Half a pixel less a little: from an integer position to just inside D3D's pixel centre.
 constexpr float kCentreNudge = 0.5f - 1.0f / 256.0f;
@@ -246,6 +296,44 @@ unsigned Compile(GLenum kind, const std::string& defines, const char* source) {
         return 0;
     }
     return shader;
+}
+
+// A program of the two shaders, or 0 when they do not build.
+unsigned Link(const std::string& defines, const char* vertexSource, const char* fragmentSource) {
+    const unsigned vs = Compile(GL_VERTEX_SHADER, defines, vertexSource);
+    const unsigned fs = Compile(GL_FRAGMENT_SHADER, defines, fragmentSource);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    const unsigned id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[2048] = {};
+        glGetProgramInfoLog(id, sizeof log, nullptr, log);
+        std::fprintf(stderr, "shader program: %s\n", log);
+        glDeleteProgram(id);
+        return 0;
+    }
+    return id;
+}
+
+// Writes a batch into a buffer, which only grows: the draws read it when they are issued, so it
+// is free again at once.
+void Stream(GLenum target, unsigned buffer, std::size_t& capacity, const void* data, std::size_t bytes) {
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
 bool Overlaps(const RECT& a, const RECT& b) {
@@ -362,6 +450,18 @@ bool GlRenderer::Start(HRESULT* error) {
     glBindTexture(GL_TEXTURE_BUFFER, recordTexture_);
     glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, recordBuffer_);
     glActiveTexture(GL_TEXTURE0);
+    presentProgram_ = Link("", kPresentVertexShader, kPresentFragmentShader);
+    if (!presentProgram_) {
+        *error = DDERR_GENERIC;
+        return false;
+    }
+    presentSource_ = glGetUniformLocation(presentProgram_, "uSource");
+    glUseProgram(presentProgram_);
+    glUniform1i(glGetUniformLocation(presentProgram_, "uPicture"), 0);
+    glGenVertexArrays(1, &presentVao_);
+    glGenSamplers(1, &presentSampler_);
+    glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(presentSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -372,7 +472,10 @@ GlRenderer::~GlRenderer() {
     FpuGuard fpu;
     if (Current()) {
         for (auto& [variant, program] : programs_) glDeleteProgram(program.id);
+        glDeleteProgram(presentProgram_);
         glDeleteVertexArrays(1, &vao_);
+        glDeleteVertexArrays(1, &presentVao_);
+        glDeleteSamplers(1, &presentSampler_);
         glDeleteBuffers(1, &vbo_);
         glDeleteBuffers(1, &ibo_);
         glDeleteBuffers(1, &recordBuffer_);
@@ -487,38 +590,49 @@ void GlRenderer::Forget(SurfaceCore& surface) {
     FpuGuard fpu;
     FlushIfUses(surface);
     if (Current()) {
-        unsigned textures[] = {surface.texture, surface.colour, surface.snapshot};
-        glDeleteTextures(3, textures);
+        unsigned textures[] = {surface.texture, surface.colour, surface.snapshot, surface.blackened};
+        glDeleteTextures(4, textures);
         if (surface.framebuffer) glDeleteFramebuffers(1, &surface.framebuffer);
         if (surface.depthBuffer) glDeleteRenderbuffers(1, &surface.depthBuffer);
     }
     surface.texture = surface.colour = surface.snapshot = surface.framebuffer = surface.depthBuffer = 0;
-    surface.textureDirty = true;
+    surface.blackened = 0;
+    surface.textureDirty = surface.blackenedDirty = true;
     surface.snapshotValid = false;
 }
 
 void GlRenderer::Upload(SurfaceCore& surface) {
     if (!surface.renderer) surface.renderer = shared_from_this();
     if (!surface.texture) surface.texture = MakeTexture(surface.width, surface.height);
-    const std::size_t count = static_cast<std::size_t>(surface.width) * surface.height;
-    convert_.resize(count);
-    const int bytes = LayoutOf(surface.kind).bytes;
-    for (int y = 0; y < surface.height; ++y) {
-        const std::uint8_t* row = surface.pixels.data() + static_cast<std::ptrdiff_t>(y) * surface.pitch;
-        std::uint32_t* to = convert_.data() + static_cast<std::size_t>(y) * surface.width;
-        if (surface.kind == PixelKind::ARGB8888) {
-            std::memcpy(to, row, static_cast<std::size_t>(surface.width) * 4);
-        } else if (surface.kind == PixelKind::XRGB8888) {
-            std::memcpy(to, row, static_cast<std::size_t>(surface.width) * 4);
-            for (int x = 0; x < surface.width; ++x) to[x] |= 0xFF000000u;
-        } else {
-            for (int x = 0; x < surface.width; ++x) to[x] = ToArgb(surface.kind, ReadPixel(row + x * bytes, bytes));
-        }
-    }
+    Convert(surface, convert_);
     glBindTexture(GL_TEXTURE_2D, surface.texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, surface.width, surface.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                     convert_.data());
     surface.textureDirty = false;
+}
+
+void GlRenderer::UploadBlackened(SurfaceCore& surface) {
+    if (!surface.renderer) surface.renderer = shared_from_this();
+    if (!surface.blackened) surface.blackened = MakeTexture(surface.width, surface.height);
+    Convert(surface, convert_);
+    const std::uint32_t key = ToArgb(surface.kind, surface.key) & 0x00FFFFFFu;
+    for (std::uint32_t& texel : convert_)
+        if ((texel & 0x00FFFFFFu) == key) texel = 0;
+    glBindTexture(GL_TEXTURE_2D, surface.blackened);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, surface.width, surface.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    convert_.data());
+    surface.blackenedDirty = false;
+    surface.blackenedKey = surface.key;
+}
+
+unsigned GlRenderer::TextureFor(const DrawState& state, SurfaceCore& texture, bool fromSnapshot) {
+    if (fromSnapshot) return texture.snapshot;
+    if (KeyAsBlack(state)) {
+        if (texture.blackenedDirty || texture.blackenedKey != texture.key) UploadBlackened(texture);
+        return texture.blackened;
+    }
+    if (texture.textureDirty) Upload(texture);
+    return texture.texture;
 }
 
 void GlRenderer::TakeSnapshot(SurfaceCore& target) {
@@ -553,7 +667,6 @@ void GlRenderer::Blit(const std::shared_ptr<SurfaceCore>& target, int dx, int dy
     if (!(batch_.open && batch_.target == target && batch_.texture == source && batch_.fromSnapshot == fromSnapshot &&
           std::memcmp(&batch_.state, &state, sizeof state) == 0)) {
         Flush();
-        if (!fromSnapshot && source->textureDirty) Upload(*source);
         batch_.target = target;
         batch_.texture = source;
         batch_.fromSnapshot = fromSnapshot;
@@ -613,7 +726,6 @@ void GlRenderer::Begin(const std::shared_ptr<SurfaceCore>& target, const DrawSta
                       std::memcmp(&batch_.state, &state, sizeof state) == 0;
     if (!same) {
         Flush();
-        if (texture && !fromSnapshot && texture->textureDirty && Current()) Upload(*texture);
         batch_.target = target;
         batch_.texture = texture;
         batch_.fromSnapshot = fromSnapshot;
@@ -654,29 +766,11 @@ const GlRenderer::Program* GlRenderer::ProgramFor(std::uint32_t variant) {
                                 std::to_string((variant & kKeyCut) ? 2 : (variant & kKey) ? 1 : 0) + "\n#define FOG " +
                                 std::to_string((variant & kFog) ? 1 : 0) + "\n#define FLAT " +
                                 std::to_string((variant & kFlat) ? 1 : 0) + "\n#define AFFINE " +
-                                std::to_string((variant & kAffine) ? 1 : 0) + "\n";
-    const unsigned vs = Compile(GL_VERTEX_SHADER, defines, kVertexShader);
-    const unsigned fs = Compile(GL_FRAGMENT_SHADER, defines, kFragmentShader);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return nullptr;
-    }
-    const unsigned id = glCreateProgram();
-    glAttachShader(id, vs);
-    glAttachShader(id, fs);
-    glLinkProgram(id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[2048] = {};
-        glGetProgramInfoLog(id, sizeof log, nullptr, log);
-        std::fprintf(stderr, "shader program: %s\n", log);
-        glDeleteProgram(id);
-        return nullptr;
-    }
+                                std::to_string((variant & kAffine) ? 1 : 0) + "\n#define COLOR " +
+                                std::to_string(variant >> kColourShift & 7) + "\n#define ALPHA " +
+                                std::to_string(variant >> kAlphaShift & 7) + "\n";
+    const unsigned id = Link(defines, kVertexShader, kFragmentShader);
+    if (!id) return nullptr;
     program.id = id;
     for (int i = 0; i < uCount; ++i) program.uniforms[i] = glGetUniformLocation(id, kUniformNames[i]);
     glUseProgram(id);
@@ -744,10 +838,6 @@ void GlRenderer::ApplyState(const DrawState& s, SurfaceCore& target, const Progr
     glUniform3fv(u[uLightDiffuse], 1, s.lightDiffuse);
     glUniform3fv(u[uLightAmbient], 1, s.lightAmbient);
     glUniform3fv(u[uAmbient], 1, s.ambient);
-    glUniform3i(u[uColorStage], static_cast<GLint>(s.colorOp), static_cast<GLint>(s.colorArg1),
-                static_cast<GLint>(s.colorArg2));
-    glUniform3i(u[uAlphaStage], static_cast<GLint>(s.alphaOp), static_cast<GLint>(s.alphaArg1),
-                static_cast<GLint>(s.alphaArg2));
     glUniform2f(u[uFogRange], s.fogStart, s.fogEnd);
     glUniform3f(u[uFogColor], static_cast<float>(s.fogColour >> 16 & 0xFF) / 255.0f,
                 static_cast<float>(s.fogColour >> 8 & 0xFF) / 255.0f, static_cast<float>(s.fogColour & 0xFF) / 255.0f);
@@ -760,12 +850,15 @@ void GlRenderer::Flush() {
     if (!b.indices.empty() && Current() && b.target->framebuffer) {
         SurfaceCore& target = *b.target;
         unsigned texture = 0;
-        if (b.texture) texture = b.fromSnapshot ? b.texture->snapshot : b.texture->texture;
+        if (b.texture) texture = TextureFor(b.state, *b.texture, b.fromSnapshot);
         std::uint32_t variant = b.state.mode;
-        if (b.state.keyOn && texture) variant |= b.fromSnapshot ? kKey | kKeyCut : kKey;
+        if (b.state.keyOn && texture && !(KeyAsBlack(b.state) && !b.fromSnapshot))
+            variant |= b.fromSnapshot ? kKey | kKeyCut : kKey;
         if (b.state.affine) variant |= kAffine;
         if (b.state.mode != kModeBlit) {
-            if (texture) variant |= kTexture;
+            if (texture)
+                variant |= kTexture | StageChoice(b.state.colorOp, b.state.colorArg1, b.state.colorArg2) << kColourShift |
+                           StageChoice(b.state.alphaOp, b.state.alphaArg1, b.state.alphaArg2) << kAlphaShift;
             if (b.state.fogOn) variant |= kFog;
             if (b.state.flat) variant |= kFlat;
             if (b.state.lighting && b.state.mode == kModeUntransformed) variant |= kLighting;
@@ -780,15 +873,11 @@ void GlRenderer::Flush() {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, texture);
             if (b.records.empty()) b.records.assign(kRecordFloats, 0.0f);
-            glBindBuffer(GL_TEXTURE_BUFFER, recordBuffer_);
-            glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(b.records.size() * sizeof(float)),
-                         b.records.data(), GL_STREAM_DRAW);
-            glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(GpuVertex)),
-                         b.vertices.data(), GL_STREAM_DRAW);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * sizeof(std::uint32_t)),
-                         b.indices.data(), GL_STREAM_DRAW);
+            Stream(GL_TEXTURE_BUFFER, recordBuffer_, recordCapacity_, b.records.data(),
+                   b.records.size() * sizeof(float));
+            Stream(GL_ARRAY_BUFFER, vbo_, vertexCapacity_, b.vertices.data(), b.vertices.size() * sizeof(GpuVertex));
+            Stream(GL_ELEMENT_ARRAY_BUFFER, ibo_, indexCapacity_, b.indices.data(),
+                   b.indices.size() * sizeof(std::uint32_t));
             const GLenum primitive = b.state.primitive == kLines    ? GL_LINES
                                      : b.state.primitive == kPoints ? GL_POINTS
                                                                     : GL_TRIANGLES;
@@ -815,14 +904,32 @@ void GlRenderer::Present(SurfaceCore& target, const RECT& source) {
     if (static_cast<long long>(dw) * sh >= static_cast<long long>(dh) * sw) ow = static_cast<int>(static_cast<long long>(sw) * dh / sh);
     else oh = static_cast<int>(static_cast<long long>(sh) * dw / sw);
     const int ox = (dw - ow) / 2, oy = (dh - oh) / 2;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Drawn rather than blitted: a draw that samples the picture does not wait for it to be finished.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
-    glBlitFramebuffer(source.left, source.top, source.right, source.bottom, ox, oy + oh, ox + ow, oy,
-                      GL_COLOR_BUFFER_BIT, ow == sw && oh == sh ? GL_NEAREST : GL_LINEAR);
+    if (ow < dw || oh < dh) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glViewport(ox, oy, ow, oh);
+    glUseProgram(presentProgram_);
+    const float tw = static_cast<float>(target.width), th = static_cast<float>(target.height);
+    glUniform4f(presentSource_, static_cast<float>(source.left) / tw, static_cast<float>(source.top) / th,
+                static_cast<float>(source.right) / tw, static_cast<float>(source.bottom) / th);
+    const GLint filter = ow == sw && oh == sh ? GL_NEAREST : GL_LINEAR;
+    glSamplerParameteri(presentSampler_, GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(presentSampler_, GL_TEXTURE_MAG_FILTER, filter);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, target.colour);
+    glBindSampler(0, presentSampler_);
+    glBindVertexArray(presentVao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindSampler(0, 0);
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
 }
 

@@ -93,6 +93,9 @@ private:
     bool Start(HRESULT* error);
     bool Current();
     void Upload(SurfaceCore& surface);
+    void UploadBlackened(SurfaceCore& surface);
+    // The texture a batch samples, uploaded when its pixels changed.
+    unsigned TextureFor(const DrawState& state, SurfaceCore& texture, bool fromSnapshot);
     void TakeSnapshot(SurfaceCore& target);
     void MarkDrawn(SurfaceCore& target, const RECT& rect);
     struct Program {
@@ -107,7 +110,10 @@ private:
     std::uint32_t windowId_ = 0;
     void* context_ = nullptr;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, recordBuffer_ = 0, recordTexture_ = 0;
+    std::size_t vertexCapacity_ = 0, indexCapacity_ = 0, recordCapacity_ = 0;
     std::map<std::uint32_t, Program> programs_;
+    unsigned presentProgram_ = 0, presentVao_ = 0, presentSampler_ = 0;
+    int presentSource_ = -1;
 
     struct Batch {
         std::shared_ptr<SurfaceCore> target, texture;

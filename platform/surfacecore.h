@@ -32,6 +32,9 @@ struct SurfaceCore {
     std::shared_ptr<GlRenderer> renderer;
     unsigned texture = 0;      // sampling copy of pixels
     bool textureDirty = true;  // pixels changed since the last upload
+    unsigned blackened = 0;    // sampling copy with the key-coloured texels transparent black
+    bool blackenedDirty = true;
+    DWORD blackenedKey = 0;    // the key it was made for
     unsigned framebuffer = 0, colour = 0, depthBuffer = 0;
     unsigned snapshot = 0;     // copy of the picture for blits from the target itself
     bool snapshotValid = false;

@@ -179,6 +179,64 @@ TEST_F(D3DFixture, TexturedQuadsSampleTexelForTexelWithAndWithoutColourKey) {
     EXPECT_EQ(texture->Release(), 0u);
 }
 
+// Keyed draws that blend are drawn without a per-pixel key test when the key texels could change
+// nothing; with a Z write the test is kept. Both must give the same picture, for the key of the moment.
+TEST_F(D3DFixture, KeyedBlendedDrawsMatchWithAndWithoutTheKeyTest) {
+    IDirectDrawSurface7* texture = MakeTexture(dd, 0xFFFF00FF);
+    ClearAll(0x305070);
+    device->SetTexture(0, texture);
+    device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 1);
+    device->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
+    auto quad = [&](float x, float y) {
+        D3DTLVERTEX v[4] = {TL(x, y, 0xA0C0FFC0, 0, 0), TL(x + 8, y, 0xA0C0FFC0, 1, 0), TL(x, y + 8, 0xA0C0FFC0, 0, 1),
+                            TL(x + 8, y + 8, 0xA0C0FFC0, 1, 1)};
+        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kTLVertex, v, 4, 0);
+    };
+    struct Case {
+        DWORD src, dst, colourOp, alphaOp;
+    };
+    const Case cases[] = {{D3DBLEND_ONE, D3DBLEND_ONE, D3DTOP_SELECTARG1, D3DTOP_MODULATE},
+                          {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTOP_MODULATE},
+                          {D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG1},
+                          {D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTOP_SELECTARG2}};
+    const DWORD keys[] = {0xFFFF00FF, 0xFF000000u | Texel(1, 1)};
+    float y = 4;
+    for (DWORD key : keys) {
+        DDCOLORKEY k{key, key};
+        texture->SetColorKey(DDCKEY_SRCBLT, &k);
+        float x = 4;
+        for (const Case& c : cases) {
+            device->SetRenderState(D3DRENDERSTATE_SRCBLEND, c.src);
+            device->SetRenderState(D3DRENDERSTATE_DESTBLEND, c.dst);
+            device->SetTextureStageState(0, D3DTSS_COLOROP, c.colourOp);
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+            device->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+            quad(x, y);
+            device->SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
+            device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 1);
+            quad(x, y + 10);
+            x += 12;
+        }
+        y += 24;
+    }
+    device->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+    device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 0);
+    device->SetTexture(0, nullptr);
+    const TestImage image = Picture();
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 4; ++i)
+            for (int ty = 0; ty < 8; ++ty)
+                for (int tx = 0; tx < 8; ++tx) {
+                    const int px = 4 + i * 12 + tx, py = 4 + row * 24 + ty;
+                    EXPECT_EQ(image.At(px, py), image.At(px, py + 10)) << row << " " << i << " " << tx << "," << ty;
+                    const bool keyed = row == 0 ? (tx + ty) % 5 == 0 : tx == 1 && ty == 1;
+                    if (keyed) {
+                        EXPECT_EQ(image.At(px, py), Rgb(0x30, 0x50, 0x70)) << row << " " << i;
+                    }
+                }
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
 TEST_F(D3DFixture, BlendsByAlphaAndAdditively) {
     ClearAll(0x404040);
     FillTL(device, 10, 10, 40, 40, 0x80FF0000);
