@@ -2,9 +2,13 @@
 #pragma once
 #include <cstdint>
 
+inline std::int32_t Sprite106 = -1;
 inline std::int32_t Sprite112 = -1;
+inline std::int32_t Sprite141 = -1;
 inline std::int32_t Sprite171 = -1;
+inline std::int32_t Sprite186 = -1;
 inline std::int32_t Sprite239 = -1;
+inline std::int32_t Sprite252 = -1;
 inline std::int32_t Sprite267 = -1;
 inline std::int32_t Sprite268 = -1;
 inline std::int32_t Sprite269 = -1;
