@@ -1,14 +1,10 @@
 #include "player/player.h"
 
+#include "player/lockonsite.h"
 #include "sheets/bitmapcontroler.h"
 #include "shell/mainformstate.h"
 #include "sprites/spriteindices.h"
 #include "sprites/spritelist.h"
-
-#if __has_include("player/lockonsite.h")
-#include "player/lockonsite.h"
-#define VALMORINE_HAS_SIGHT 1
-#endif
 
 namespace {
 
@@ -44,11 +40,7 @@ tplayer::tplayer(bool bladeOnly, bool unlimitedPower, bool unarmed) {
     ResetBladeGauge();
     if (unlimitedPower) PowerTimer = -1;
     Unarmed = unarmed ? 1 : 0;
-#ifdef VALMORINE_HAS_SIGHT
     if (!bladeOnly && PlayerWeapons) PlayerWeapons->Add(Make<tlockonsite>());
-#else
-    (void)bladeOnly;
-#endif
 }
 
 bool tplayer::CanSpendBladeGauge() const { return PowerTimer != 0 || BladeGauge >= 60; }

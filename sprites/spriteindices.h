@@ -4,6 +4,7 @@
 
 inline std::int32_t Sprite103 = -1;
 inline std::int32_t Sprite106 = -1;
+inline std::int32_t Sprite108 = -1;
 inline std::int32_t Sprite109 = -1;
 inline std::int32_t Sprite112 = -1;
 inline std::int32_t Sprite141 = -1;
