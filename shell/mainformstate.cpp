@@ -1,5 +1,6 @@
 #include "shell/mainformstate.h"
 
+#include "sprites/spritelist.h"
 #include "support/numeric.h"
 
 #include <algorithm>
@@ -35,6 +36,14 @@ std::uint32_t StepByte(std::uint32_t current, std::uint32_t target) {
 void Tmainformstate::SetupScene(std::int32_t, std::int32_t) {}
 void Tmainformstate::LockOnTick() {}
 void Tmainformstate::SetFogColorRenderState(std::uint32_t) {}
+void Tmainformstate::LoadKeyConfig() {}
+
+void Tmainformstate::ClearAllSprites() {
+    for (tspritelist* list : {PlayerList.get(), PlayerWeapons.get(), Effects.get(), LowEffects.get(),
+                              FarBackground.get(), NearBackground.get(), Overlay.get(), Enemies.get(),
+                              EnemyBullets.get()})
+        if (list) list->FreeAll();
+}
 
 void Tmainformstate::UpdateTimers() {
     if (Freeze > 0) --Freeze;
