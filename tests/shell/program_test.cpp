@@ -11,13 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
-
-extern char** environ;
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,23 @@ std::string ProgramFolder() {
     const std::string folder = ScratchFolder();
     std::filesystem::copy_file(VALMORINE_EXE, folder + "valmorine");
     return folder;
+}
+
+// The test's environment for the child. Leaks are not checked there: the program exits with its
+// objects alive when it refuses to start, and the graphics libraries it unloads at exit leave
+// records that cannot be named; the shut-down's leaks are checked in-process by the form's tests.
+std::vector<std::string> ChildEnvironment() {
+    std::vector<std::string> out;
+    std::string asan = "ASAN_OPTIONS=detect_leaks=0";
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("ASAN_OPTIONS=", 0) == 0)
+            asan = entry + ":detect_leaks=0";
+        else
+            out.push_back(entry);
+    }
+    out.push_back(asan);
+    return out;
 }
 
 // Starts the program in its folder with stderr going to a file there.
@@ -38,7 +56,11 @@ pid_t Spawn(const std::string& folder) {
     const std::string program = folder + "valmorine";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = -1;
+    std::vector<std::string> environment = ChildEnvironment();
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
