@@ -56,7 +56,9 @@ public:
     std::int32_t Count() const { return static_cast<std::int32_t>(Frames.size()); }
     void Clear();
 
-    // The whole file: the header, then every frame. Written to a temporary file that replaces
+    // The file's bytes: the header, then every frame.
+    std::vector<std::uint8_t> Serialize(const treplayheader& header) const;
+    // The whole file. Written to a temporary file that replaces
     // fileName; false when it cannot be written (fileName is then left as it was).
     bool SaveToFile(const std::string& fileName, const treplayheader& header) const;
     // Reads a replay. On success the out values and the frames are replaced and the result is true;
@@ -65,10 +67,17 @@ public:
                       std::int32_t& gameSeed, std::int32_t& scene, std::int32_t& level, ButtonConfig& buttons,
                       std::uint8_t& assistMode, std::uint8_t& neutralCheck, std::uint8_t& bladeOnly);
 
+    // The most frames a file may hold (the reader's size cap).
+    static std::int32_t MaxFrames();
+
     std::vector<tkeystroke> Frames;
     tkeystroke BlankFrame;
     std::int32_t Cursor = 0;
 };
+
+// The text whose MD5 digest the header keeps: score, kills, the score name in the file's code page,
+// laser kills, play time and the blade-only, cleared and assist flags, joined.
+std::string ReplayResultText(const treplayheader& header);
 
 // "replay" + level + scene + ".dat" in the executable's folder.
 std::string ReplayFileName(std::int32_t level, std::int32_t scene);
