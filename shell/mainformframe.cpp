@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "sheets/bitmapcontroler.h"
 #include "shell/entrypoints.h"
-#include "shell/spriteindices.h"
+#include "sprites/spriteindices.h"
 #include "sound_input/kinvoex.h"
 #include "sound_input/sonveldriver.h"
 #include "support/rand_mt_d5.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include "sheets/bitmapcontroler.h"
 #include "shell/mainformframe.h"
-#include "shell/spriteindices.h"
+#include "sprites/spriteindices.h"
 #include "sprites/spritelist.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "shell/entrypoints.h"
 #include "shell/lumexframedevice.h"
 #include "shell/mainformframe.h"
-#include "shell/spriteindices.h"
+#include "sprites/spriteindices.h"
 #include "sprites/spritelist.h"
 #include "support/rand_mt_d5.h"
 
