@@ -31,7 +31,7 @@ void tselector::Prev() {
     if (!AnyEnabled(Items)) return;
     do {
         --Cursor;
-        if (Cursor < 0) Cursor = Count() - 1;
+        if (Cursor < 0 || Cursor >= Count()) Cursor = Count() - 1;
     } while (!Items[static_cast<std::size_t>(Cursor)]->Enabled);
 }
 
