@@ -291,6 +291,12 @@ void tbitmapcontroler::LoadTextureResource(std::int32_t index, std::int32_t id, 
                                         DecodePngResource(stream, id, resourceType, w, h);
                                 });
     if (!decoded) return;
+    PlaceImage(index, stream, width, height, keyPoint);
+}
+
+// Puts a decoded picture into its slot: a texture when its sides allow, else a plain surface.
+void tbitmapcontroler::PlaceImage(std::int32_t index, tgmemorystream& stream, std::int32_t width,
+                                  std::int32_t height, TPoint keyPoint) {
     keyPoint = ResolveKeyPoint(keyPoint, width, height);
     const auto slot = static_cast<std::size_t>(index);
     if (IsTextureSize(width, height)) {
@@ -323,21 +329,7 @@ void tbitmapcontroler::LoadTextureFile(std::int32_t index, const std::string& fi
             DecodePngFile(stream, path, w, h);
     });
     if (!decoded) return;
-    keyPoint = ResolveKeyPoint(keyPoint, width, height);
-    const auto slot = static_cast<std::size_t>(index);
-    if (IsTextureSize(width, height)) {
-        ResetFloatState();
-        Surfaces[slot].reset();
-        Textures[slot].reset();
-        Textures[slot] = std::make_unique<TLumexTexture>(Display, width, height, 0, kTexturePreference);
-        FillFromImage(*Textures[slot], stream, keyPoint);
-    } else {
-        Surfaces[slot].reset();
-        Textures[slot].reset();
-        Surfaces[slot] = std::make_unique<TLumexSurface>(Display, width, height, 0);
-        FillFromImage(*Surfaces[slot], stream, keyPoint);
-    }
-    stream.ReleaseMemory();
+    PlaceImage(index, stream, width, height, keyPoint);
 }
 
 void tbitmapcontroler::LoadSurfaceResource(std::int32_t index, std::int32_t id, const std::string& resourceType,

@@ -52,6 +52,8 @@ inline TFloatPoint ExplosionOffset{0.0f, 0.0f};
 // The scene camera matrix, rebuilt every frame.
 inline D3DMATRIX CameraMatrix{};
 
+class tgmemorystream;
+
 class tbitmapcontroler;
 // The live manager (not owned here).
 inline tbitmapcontroler* BitmapControler = nullptr;
@@ -224,6 +226,8 @@ private:
     void LoadTextureFile(std::int32_t index, const std::string& fileName, TPoint keyPoint);
     void LoadSurfaceResource(std::int32_t index, std::int32_t id, const std::string& resourceType, TPoint keyPoint);
     void LoadSurfaceFile(std::int32_t index, const std::string& fileName, TPoint keyPoint);
+    void PlaceImage(std::int32_t index, tgmemorystream& stream, std::int32_t width, std::int32_t height,
+                    TPoint keyPoint);
 
     platform::IDirect3DDevice7* Device() const;
     void SendState(std::uint32_t state, std::uint32_t value);

@@ -52,6 +52,13 @@ public:
     virtual void SetupScene(std::int32_t scene, std::int32_t phase);
     virtual void LockOnTick();
     virtual void SetFogColorRenderState(std::uint32_t rgb);
+    // Shell operations that the menu and the replay files ask for; they do nothing until the form's
+    // start-up and the stage-flow objects are in place.
+    virtual void LoadCreditKeys() {}
+    virtual void AddResetStarter(std::int32_t /*delay*/, std::int32_t /*scene*/, bool /*playback*/) {} // ControlSprites
+    virtual bool HasResetStarter() { return false; }                // one is in ControlSprites
+    virtual void AddSceneIncrementer(std::int32_t /*startDelay*/) {} // into Effects
+    virtual bool HasSceneIncrementer() { return false; }            // one is in Effects
 
     // Fields in declared order. The components and the owned objects belong to the form; these
     // pointers only refer to them.
