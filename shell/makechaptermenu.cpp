@@ -1,7 +1,18 @@
 #include "shell/makechaptermenu.h"
 
-// No tselector is built into the program yet: the form runs without one.
-tselectorholder MakeChapterMenu() { return nullptr; }
+#include "shell/selector.h"
 
-// MakeChapterMenu makes none yet, so no object reaches this.
-void tselectorfree::operator()(tselector*) const {}
+tselectorholder MakeChapterMenu() {
+    tselectorholder menu(std::make_unique<tselector>().release());
+    menu->Add("Operation VALMORINE", false, 0);
+    menu->Add("Chapter 2", true, 2);
+    menu->Add("Chapter 4", false, 4);
+    menu->Add("Chapter 6", false, 6);
+    menu->Add("Chapter 8", true, 8);
+    menu->Add("Chapter 9", true, 9);
+    menu->Add("Chapter 00", true, 10);
+    menu->Next();
+    return menu;
+}
+
+void tselectorfree::operator()(tselector* object) const { std::default_delete<tselector>()(object); }

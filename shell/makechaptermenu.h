@@ -9,6 +9,5 @@ struct tselectorfree {
 };
 using tselectorholder = std::unique_ptr<tselector, tselectorfree>;
 
-// The seven chapters ("Operation VALMORINE" to "Chapter 00") with the cursor on "Chapter 2";
-// null while the program has no menu.
+// The seven chapters ("Operation VALMORINE" to "Chapter 00") with the cursor on "Chapter 2".
 tselectorholder MakeChapterMenu();

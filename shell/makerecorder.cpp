@@ -1,7 +1,7 @@
 #include "shell/makerecorder.h"
 
-// No tkeystrokes is built into the program yet: the form runs without one.
-tkeystrokesholder MakeRecorder() { return nullptr; }
+#include "shell/keystroke.h"
 
-// MakeRecorder makes none yet, so no object reaches this.
-void tkeystrokesfree::operator()(tkeystrokes*) const {}
+tkeystrokesholder MakeRecorder() { return tkeystrokesholder(std::make_unique<tkeystrokes>().release()); }
+
+void tkeystrokesfree::operator()(tkeystrokes* object) const { std::default_delete<tkeystrokes>()(object); }

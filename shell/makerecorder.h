@@ -9,5 +9,5 @@ struct tkeystrokesfree {
 };
 using tkeystrokesholder = std::unique_ptr<tkeystrokes, tkeystrokesfree>;
 
-// A new, empty recorder; null while the program has none.
+// A new, empty recorder.
 tkeystrokesholder MakeRecorder();

@@ -6,6 +6,7 @@
 #include "platform/dinput.h"
 #include "sheets/bitmapcontroler.h"
 #include "shell/randomholder.h"
+#include "shell/selector.h"
 #include "sound_input/kinvoex.h"
 #include "sound_input/sonvel.h"
 #include "sound_input/sonveldriver.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -99,6 +101,15 @@ TEST_F(Startup, FormCreateRunsOnTheSmallWindowThenTheDisplaySetUpBuildsTheRest) 
     EXPECT_EQ(form->ScoreName, kName);
     ASSERT_NE(form->DemoFiles, nullptr);
     EXPECT_EQ(form->DemoFiles->Count(), 0);
+    ASSERT_NE(form->ChapterMenu, nullptr);
+    std::vector<std::tuple<std::string, int, std::int32_t>> items;
+    for (const auto& item : form->ChapterMenu->Items) items.emplace_back(item->Caption, item->Enabled, item->Value);
+    EXPECT_EQ(items, (std::vector<std::tuple<std::string, int, std::int32_t>>{
+                         {"Operation VALMORINE", 0, 0}, {"Chapter 2", 1, 2}, {"Chapter 4", 0, 4}, {"Chapter 6", 0, 6},
+                         {"Chapter 8", 1, 8}, {"Chapter 9", 1, 9}, {"Chapter 00", 1, 10}}));
+    EXPECT_EQ(form->ChapterMenu->Cursor, 1);
+    EXPECT_NE(form->Recorder, nullptr);
+    EXPECT_EQ(form->LockOn, nullptr); // the program has no lock-on system yet
     EXPECT_EQ(form->CaptionText, "VALMORINE #200");
     EXPECT_EQ(form->Caption(), "VALMORINE #200");
     EXPECT_TRUE(platform::Application().OnIdle != nullptr);
