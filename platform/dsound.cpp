@@ -325,7 +325,10 @@ void IDirectSoundBuffer::MixInto(float* out, int frames, int deviceRate) {
 
 // ---- DirectSound ----
 
-IDirectSound::~IDirectSound() = default;
+// A program that exits with the device open stops the device before its buffers go.
+IDirectSound::~IDirectSound() {
+    if (device_) SDL_CloseAudioDevice(device_);
+}
 
 HRESULT IDirectSound::SetCooperativeLevel(HWND, std::uint32_t level) {
     return level >= 1 && level <= 3 ? DS_OK : DSERR_INVALIDPARAM;
