@@ -1,5 +1,9 @@
 #include "shell/mainform.h"
 
+#include "shell/chaptermenu.h"
+#include "shell/replay.h"
+#include "shell/scenes.h"
+
 #include "display/geometry.h"
 #include "display/lumex.h"
 #include "display/lumexgensurface.h"
@@ -290,6 +294,7 @@ Tmainform::Tmainform() {
     OnKeyUp = [this](TObject* sender, std::uint16_t& key, platform::TShiftState shift) {
         FormKeyUp(sender, key, shift);
     };
+    OnDropFiles = [this](platform::TMessage&) { DropFiles(*this, DroppedFiles()); };
 
     // The display component takes over OnCreate and OnPaint as it is made.
     lumex_ = std::make_unique<TLumex>(this);
@@ -596,3 +601,9 @@ void Tmainform::EmptyExceptionHandler(TObject*, const std::exception&) {}
 void Tmainform::MoveScrollVectorControler() {
     if (ScrollVectorControler) ScrollVectorControler->Move();
 }
+
+void Tmainform::DrawMenu() { DrawChapterMenu(*this); }
+
+void Tmainform::HandleMenu(tstickpair& stick) { HandleChapterMenu(*this, stick); }
+
+void Tmainform::SetupScene(std::int32_t scene, std::int32_t phase) { ::SetupScene(*this, scene, phase); }

@@ -50,6 +50,11 @@ public:
 
     // ---- steps of the frame ----
     void MoveScrollVectorControler() override;
+    void DrawMenu() override;
+    void HandleMenu(tstickpair& stick) override;
+
+    // ---- shell operations the game objects ask for ----
+    void SetupScene(std::int32_t scene, std::int32_t phase) override;
 
 private:
     void PutCreditKeys();

@@ -1,7 +1,7 @@
 #include "shell/makelockonsystem.h"
 
-// No tlockonsystem is built into the program yet: the form runs without one.
-tlockonsystemholder MakeLockOnSystem() { return nullptr; }
+#include "player/lockonsystem.h"
 
-// MakeLockOnSystem makes none yet, so no object reaches this.
-void tlockonsystemfree::operator()(tlockonsystem*) const {}
+tlockonsystemholder MakeLockOnSystem() { return tlockonsystemholder(new tlockonsystem); }
+
+void tlockonsystemfree::operator()(tlockonsystem* object) const { delete object; }

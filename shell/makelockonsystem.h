@@ -9,5 +9,5 @@ struct tlockonsystemfree {
 };
 using tlockonsystemholder = std::unique_ptr<tlockonsystem, tlockonsystemfree>;
 
-// A new lock-on system; null while the program has none.
+// A new lock-on system.
 tlockonsystemholder MakeLockOnSystem();

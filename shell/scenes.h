@@ -1,6 +1,8 @@
 // Scene set-up: the swap of each scene's pictures and sounds, fog, camera, scenery, music and the
 // boss entrance, and the objects of the title, the menu and the courses.
 #pragma once
+#include "sprites/spriteindices.h"
+
 #include <cstdint>
 
 class Tmainformstate;
@@ -48,8 +50,6 @@ inline std::int32_t Sprite264 = -1;
 inline std::int32_t Sprite265 = -1;
 inline std::int32_t Sprite266 = -1;
 inline std::int32_t Sprite287 = -1;
-inline std::int32_t Sprite290 = -1;
-inline std::int32_t Sprite291 = -1;
 
 // Sets Scene and Phase, swaps the resources when the scene differs from PrevScene, and runs the
 // steps of the scene and phase. The form's SetupScene hook calls this.

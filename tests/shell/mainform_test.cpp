@@ -109,7 +109,7 @@ TEST_F(Startup, FormCreateRunsOnTheSmallWindowThenTheDisplaySetUpBuildsTheRest) 
                          {"Chapter 8", 1, 8}, {"Chapter 9", 1, 9}, {"Chapter 00", 1, 10}}));
     EXPECT_EQ(form->ChapterMenu->Cursor, 1);
     EXPECT_NE(form->Recorder, nullptr);
-    EXPECT_EQ(form->LockOn, nullptr); // the program has no lock-on system yet
+    EXPECT_NE(form->LockOn, nullptr);
     EXPECT_EQ(form->CaptionText, "VALMORINE #200");
     EXPECT_EQ(form->Caption(), "VALMORINE #200");
     EXPECT_TRUE(platform::Application().OnIdle != nullptr);
