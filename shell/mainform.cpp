@@ -11,6 +11,7 @@
 #include "platform/resources.h"
 #include "sheets/bitmapcontroler.h"
 #include "shell/lumexframedevice.h"
+#include "shell/playercontrol.h"
 #include "shell/randomholder.h"
 #include "sound_input/kinvoex.h"
 #include "sound_input/oggbinding.h"
@@ -596,3 +597,5 @@ void Tmainform::EmptyExceptionHandler(TObject*, const std::exception&) {}
 void Tmainform::MoveScrollVectorControler() {
     if (ScrollVectorControler) ScrollVectorControler->Move();
 }
+
+tplayercontrolresult Tmainform::PlayerControl(tstickpair& stick) { return RunPlayerControl(*this, stick); }
