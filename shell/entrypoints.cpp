@@ -18,6 +18,7 @@ tplayercontrolresult Tmainformframe::PlayerControl(tstickpair&) {
     if (!Player) return tplayercontrolresult::NoPlayer;
     return IsFrozen() ? tplayercontrolresult::Frozen : tplayercontrolresult::Done;
 }
+bool Tmainformframe::RestartCombination() { return false; }
 void Tmainformframe::PlayerTests() {}
 void Tmainformframe::DrawHUD() {}
 

@@ -15,6 +15,7 @@
 #include "platform/resources.h"
 #include "sheets/bitmapcontroler.h"
 #include "shell/lumexframedevice.h"
+#include "shell/playercontrol.h"
 #include "shell/randomholder.h"
 #include "sound_input/kinvoex.h"
 #include "sound_input/oggbinding.h"
@@ -601,6 +602,8 @@ void Tmainform::EmptyExceptionHandler(TObject*, const std::exception&) {}
 void Tmainform::MoveScrollVectorControler() {
     if (ScrollVectorControler) ScrollVectorControler->Move();
 }
+
+tplayercontrolresult Tmainform::PlayerControl(tstickpair& stick) { return RunPlayerControl(*this, stick); }
 
 void Tmainform::DrawMenu() { DrawChapterMenu(*this); }
 

@@ -50,6 +50,7 @@ public:
 
     // ---- steps of the frame ----
     void MoveScrollVectorControler() override;
+    tplayercontrolresult PlayerControl(tstickpair& stick) override;
     void DrawMenu() override;
     void HandleMenu(tstickpair& stick) override;
 

@@ -117,6 +117,7 @@ Tmainformframe::tframeexit Tmainformframe::SceneSteps() {
             case tplayercontrolresult::Restart: return tframeexit::ControlSprites;
             case tplayercontrolresult::SpecialStarted: return tframeexit::End;
             case tplayercontrolresult::Frozen: tests = false; break;
+            case tplayercontrolresult::Untouchable: tests = false; break;
             case tplayercontrolresult::Done: break;
             }
         }

@@ -34,7 +34,8 @@ enum class tplayercontrolresult {
     NoPlayer,      // the frame goes on with the enemy bullets
     Restart,       // the frame goes on with the control sprites
     SpecialStarted,// the frame ends after its last step
-    Frozen         // the frame goes on with the player's draw
+    Frozen,        // the frame goes on with the player's draw
+    Untouchable    // the player's move and draw follow without the player tests
 };
 
 class Tmainformframe : public Tmainformstate {
@@ -80,6 +81,9 @@ public:
     virtual void CreditStep();
     virtual tpressstartresult PressStartStep();
     virtual tplayercontrolresult PlayerControl(tstickpair& stick);
+    // The restart combination on the live buttons; true when it fired (a new game starts at the
+    // control sprites).
+    virtual bool RestartCombination();
     virtual void PlayerTests();
     virtual void DrawHUD();
 
