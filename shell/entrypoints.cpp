@@ -2,11 +2,6 @@
 #include "shell/entrypoints.h"
 #include "shell/mainformframe.h"
 
-tsprite* GetPlayer() {
-    if (!PlayerList || PlayerList->Count() == 0) return nullptr;
-    return PlayerList->Items(0);
-}
-
 void Tmainformframe::MoveScrollVectorControler() {}
 void Tmainformframe::StageScript() {}
 void Tmainformframe::NextDemo() {}

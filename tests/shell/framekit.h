@@ -1,6 +1,7 @@
 // A main form whose frame steps and display are recorded in one journal, and sprites that write
 // their Move and Draw into it.
 #pragma once
+#include "player/player.h"
 #include "sheets/bitmapcontroler.h"
 #include "shell/mainformframe.h"
 #include "sprites/spriteindices.h"
@@ -49,6 +50,20 @@ public:
     void Draw() override { Note("D:" + Name); }
     std::string Name;
     std::function<void(tjournalsprite&)> OnMove;
+};
+
+// The ship, journaled the same way.
+class tjournalship : public tplayer {
+public:
+    explicit tjournalship(std::string name) : tplayer(true, false, false), Name(std::move(name)) {}
+    ~tjournalship() override { Note("Free:" + Name); }
+    void Move() override {
+        Note("M:" + Name);
+        if (OnMove) OnMove(*this);
+    }
+    void Draw() override { Note("D:" + Name); }
+    std::string Name;
+    std::function<void(tjournalship&)> OnMove;
 };
 
 // Classes the form's class tests pick out.

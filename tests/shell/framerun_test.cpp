@@ -95,12 +95,28 @@ public:
     bool HasSuccessor = false;
 };
 
-class tship : public tdot {
+// A ship with the fields of a plain square, moved by the base rules only.
+class tship : public tplayer {
 public:
-    tship() : tdot(180.0f, 400.0f, TFloatPoint{0.0f, 0.0f}, 0xFF40FF40u) { Persistent = 1; }
+    tship() : tplayer(true, false, false) {
+        ScreenBox = HitBox = TRect{0, 0, 0, 0};
+        State = Alive;
+        AppearCount = AppearTime = 0;
+        ClampToScreen = 0;
+        X = 180.0f;
+        Y = 400.0f;
+        Velocity = {0.0f, 0.0f};
+        Width = Height = 8;
+        Persistent = 1;
+    }
     void Move() override {
-        tdot::Move();
+        tsprite::Move();
         X = static_cast<float>(80 + (Age * 3) % 200);
+    }
+    void Draw() override {
+        if (!BitmapControler) return;
+        const std::int32_t x = RoundX(), y = RoundY();
+        BitmapControler->FillRect(x - 3, y - 3, x + 3, y + 3, 0xFF40FF40u);
     }
 };
 

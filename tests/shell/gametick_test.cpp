@@ -25,7 +25,7 @@ protected:
         Add(*LowEffects, "low");
         Add(*Enemies, "enemy");
         Add(*PlayerWeapons, "weapon");
-        Add(*PlayerList, "player");
+        Add<tjournalship>(*PlayerList, "player");
         Add(*EnemyBullets, "bullet");
         Add(*Effects, "effect");
         Add(*Overlay, "overlay");
@@ -234,7 +234,7 @@ TEST_F(GameTick, EnemiesDrawnButNotMovedWhileFrozenAndDeadOnesStillFreed) {
 }
 
 TEST_F(GameTick, WeaponsMovedOnceMoreDeadOrAliveAndFreedRightAfter) {
-    Add(*PlayerList, "ship");
+    Add<tjournalship>(*PlayerList, "ship");
     auto* w1 = Add(*PlayerWeapons, "w1");
     auto* w2 = Add(*PlayerWeapons, "w2");
     auto* w3 = Add(*PlayerWeapons, "w3");
@@ -269,7 +269,7 @@ TEST_F(GameTick, WeaponsMovedOnceMoreDeadOrAliveAndFreedRightAfter) {
 
 TEST_F(GameTick, FrozenFrameMovesOnlyTheExceptionsDarkensTheFieldAndDrawsTheShipTwice) {
     Add(*FarBackground, "far");
-    Add(*PlayerList, "ship");
+    Add<tjournalship>(*PlayerList, "ship");
     Add(*EnemyBullets, "bullet");
     Add(*Effects, "effect");
     Add<tfrozenmover>(*Effects, "light");
@@ -320,8 +320,8 @@ TEST_F(GameTick, ControlSpritesMoveWhileFrozenAndTheWalkEndsAfterAResetStarter) 
 }
 
 TEST_F(GameTick, ShipExceptionBeepsAndTheFrameGoesOn) {
-    auto* ship = Add(*PlayerList, "ship");
-    ship->OnMove = [](tjournalsprite&) { throw std::runtime_error("ship"); };
+    auto* ship = Add<tjournalship>(*PlayerList, "ship");
+    ship->OnMove = [](tjournalship&) { throw std::runtime_error("ship"); };
     Tick();
     EXPECT_EQ(Find("Beep"), Find("M:ship") + 1);
     EXPECT_EQ(Find("D:ship"), -1);
@@ -329,7 +329,7 @@ TEST_F(GameTick, ShipExceptionBeepsAndTheFrameGoesOn) {
 }
 
 TEST_F(GameTick, PlayerTakenAgainAfterTheCreditStepAndClearedByItsDeath) {
-    Add(*PlayerList, "ship");
+    Add<tjournalship>(*PlayerList, "ship");
     form->onPlayerTests = [this] {
         PlayerList->FreeAndDelete(0);
         form->Player = nullptr;
