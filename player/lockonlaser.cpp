@@ -141,8 +141,11 @@ void tlockonlaser::Draw() {
     }
 }
 
-void tlockonlaser::HitFlareAndSparks() {
+void tlockonlaser::HitFlare() {
     if (Effects) Effects->Add(Make<tflare>(RoundX(), RoundY(), 192, 30));
+}
+
+void tlockonlaser::HitSparks() {
     for (int k = 0; k < 16; ++k) {
         const float s = Single(RandomSingle() * 0.2L);
         const TVec3 along = SetVector3Length(Vec3(Velocity.X, -Velocity.Y, VectorLength(Velocity)), s);
@@ -166,7 +169,8 @@ void tlockonlaser::TrailSparks() {
 void tlockonlaser::Kill() {
     tsprite::Kill();
     Play("ray_hit");
-    HitFlareAndSparks();
+    HitFlare();
+    HitSparks();
     TrailSparks();
     Velocity = ZeroVector;
 }

@@ -39,8 +39,10 @@ protected:
     tsprite* FindTarget(bool aliveOnly) const;
     // The sideways launch: three draws, away from the target vertically.
     TFloatPoint LaunchVelocity(const tsprite& target) const;
-    // The flare at the rounded position and sixteen 3D sparks along the velocity.
-    void HitFlareAndSparks();
+    // The flare of a hit at the rounded position.
+    void HitFlare();
+    // Sixteen 3D sparks along the velocity.
+    void HitSparks();
     // A dot for every trail point up to the first repeated one.
     void TrailSparks();
 

@@ -1,15 +1,10 @@
 #include "player/lockonlaser8lock.h"
 
+#include "player/spreadbomb.h"
 #include "sound_input/sonveldriver.h"
 #include "sprites/spriteindices.h"
 #include "sprites/spritelist.h"
 #include "support/rand_mt_d5.h"
-
-// The spread bomb joins once its module is in the tree.
-#if __has_include("player/spreadbomb.h")
-#include "player/spreadbomb.h"
-#define VALMORINE_HAS_SPREADBOMB 1
-#endif
 
 tlockonlaser8lock::tlockonlaser8lock(std::int32_t x, std::int32_t y, float z, std::int32_t targetSerial,
                                      std::int32_t slotIndex)
@@ -28,9 +23,7 @@ void tlockonlaser8lock::Create() {
 void tlockonlaser8lock::Kill() {
     State = Dying;
     if (SoundDriver) SoundDriver->PlaySE("speciallockbomb");
-#ifdef VALMORINE_HAS_SPREADBOMB
     auto bomb = Make<tspreadbomb>(RoundX(), RoundY(), ZeroVector, 24, 384, Sprite186);
     if (PlayerWeapons) PlayerWeapons->Add(std::move(bomb));
-#endif
-    HitFlareAndSparks();
+    HitSparks();
 }

@@ -20,7 +20,8 @@ void tlockonlaserex::Create() {
 void tlockonlaserex::Kill() {
     State = Dying;
     if (SoundDriver) SoundDriver->PlaySE("crash");
-    HitFlareAndSparks();
+    HitFlare();
+    HitSparks();
     for (int k = 0; k < 4; ++k) {
         const float speed = static_cast<float>(RandomSingle() * 4.0L + 2.0L);
         const std::int32_t turn = RandomInt(256) - 128;

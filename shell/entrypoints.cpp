@@ -1,13 +1,16 @@
 // The steps of the frame that other parts of the game fill in; until then each does nothing.
 #include "shell/entrypoints.h"
 #include "shell/mainformframe.h"
+#include "player/lockonsystem.h"
 
 void Tmainformframe::MoveScrollVectorControler() {}
 void Tmainformframe::StageScript() {}
 void Tmainformframe::NextDemo() {}
 void Tmainformframe::DrawMenu() {}
 void Tmainformframe::HandleMenu(tstickpair&) {}
-void Tmainformframe::LockOnRemove(std::int32_t) {}
+void Tmainformframe::LockOnRemove(std::int32_t serial) {
+    if (LockOn) LockOn->Remove(serial);
+}
 void Tmainformframe::WeaponTests(tsprite&) {}
 void Tmainformframe::CreditStep() {}
 tpressstartresult Tmainformframe::PressStartStep() { return tpressstartresult::Continue; }

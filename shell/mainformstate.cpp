@@ -1,5 +1,6 @@
 #include "shell/mainformstate.h"
 
+#include "player/lockonsystem.h"
 #include "support/numeric.h"
 
 #include <algorithm>
@@ -33,7 +34,9 @@ std::uint32_t StepByte(std::uint32_t current, std::uint32_t target) {
 } // namespace
 
 void Tmainformstate::SetupScene(std::int32_t, std::int32_t) {}
-void Tmainformstate::LockOnTick() {}
+void Tmainformstate::LockOnTick() {
+    if (LockOn) LockOn->Tick();
+}
 void Tmainformstate::SetFogColorRenderState(std::uint32_t) {}
 
 void Tmainformstate::UpdateTimers() {

@@ -48,7 +48,8 @@ public:
     void UpdateTimers();
 
     // Entry points of the scene set-up, the lock-on system and the display device that the timer
-    // step calls; they do nothing until those parts are in place.
+    // step calls; LockOnTick ticks LockOn when there is one, the others do nothing until those
+    // parts are in place.
     virtual void SetupScene(std::int32_t scene, std::int32_t phase);
     virtual void LockOnTick();
     virtual void SetFogColorRenderState(std::uint32_t rgb);
