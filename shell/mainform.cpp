@@ -12,6 +12,7 @@
 #include "sheets/bitmapcontroler.h"
 #include "shell/lumexframedevice.h"
 #include "shell/randomholder.h"
+#include "shell/stagescript.h"
 #include "sound_input/kinvoex.h"
 #include "sound_input/oggbinding.h"
 #include "sound_input/sonvel.h"
@@ -596,3 +597,5 @@ void Tmainform::EmptyExceptionHandler(TObject*, const std::exception&) {}
 void Tmainform::MoveScrollVectorControler() {
     if (ScrollVectorControler) ScrollVectorControler->Move();
 }
+
+void Tmainform::StageScript() { ::StageScript(*this); }

@@ -50,6 +50,7 @@ public:
 
     // ---- steps of the frame ----
     void MoveScrollVectorControler() override;
+    void StageScript() override;
 
 private:
     void PutCreditKeys();
