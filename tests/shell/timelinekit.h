@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -182,6 +183,8 @@ protected:
             }
             ++l;
         }
+        // Serials follow the order of creation.
+        std::sort(spawned.begin(), spawned.end(), [](const tsprite* a, const tsprite* b) { return a->Serial < b->Serial; });
         if (onStep) onStep();
         spawned.clear();
         if (!keep)
@@ -303,7 +306,7 @@ protected:
     std::unique_ptr<trandomholder> holder;
     std::unique_ptr<ttimelineform> form;
     std::vector<std::string> journal;
-    std::vector<tsprite*> spawned; // this step's new members, for onStep
+    std::vector<tsprite*> spawned; // this step's new members in the order they were made, for onStep
     std::function<void()> onStep;
     bool withDust = false;
 
