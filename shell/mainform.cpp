@@ -17,6 +17,7 @@
 #include "shell/lumexframedevice.h"
 #include "shell/playercontrol.h"
 #include "shell/randomholder.h"
+#include "shell/stagescript.h"
 #include "sound_input/kinvoex.h"
 #include "sound_input/oggbinding.h"
 #include "sound_input/sonvel.h"
@@ -610,3 +611,5 @@ void Tmainform::DrawMenu() { DrawChapterMenu(*this); }
 void Tmainform::HandleMenu(tstickpair& stick) { HandleChapterMenu(*this, stick); }
 
 void Tmainform::SetupScene(std::int32_t scene, std::int32_t phase) { ::SetupScene(*this, scene, phase); }
+
+void Tmainform::StageScript() { ::StageScript(*this); }

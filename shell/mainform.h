@@ -56,6 +56,7 @@ public:
 
     // ---- shell operations the game objects ask for ----
     void SetupScene(std::int32_t scene, std::int32_t phase) override;
+    void StageScript() override;
 
 private:
     void PutCreditKeys();

@@ -105,3 +105,6 @@ void Tmainformstate::UpdateTimers() {
         SetFogColorRenderState(FogColor & 0x00FFFFFFu);
     }
 }
+
+void Tmainformstate::EndGame() {}
+void Tmainformstate::ShowBattleReport(std::int32_t) {}

@@ -47,6 +47,10 @@ public:
     // The frame's timer step.
     void UpdateTimers();
 
+    // The end of a game and the battle report of a chapter clear; nothing until those parts exist.
+    virtual void EndGame();
+    virtual void ShowBattleReport(std::int32_t startFrame);
+
     // Entry points of the scene set-up, the lock-on system and the display device that the timer
     // step calls; LockOnTick ticks LockOn when there is one, the others do nothing until those
     // parts are in place.
