@@ -23,7 +23,9 @@ protected:
         const int letterSizes[5][2] = {{16, 16}, {32, 32}, {64, 16}, {16, 64}, {128, 32}};
         for (int i = 0; i < 5; ++i) {
             letters[i] = Picture(9520 + i, letterSizes[i][0], letterSizes[i][1]);
-            if (i > 0) ASSERT_EQ(letters[i], letters[0] + i);
+            if (i > 0) {
+                ASSERT_EQ(letters[i], letters[0] + i);
+            }
         }
         saved = {Sprite171, Sprite267};
         Sprite171 = digit0;
