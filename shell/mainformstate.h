@@ -142,3 +142,5 @@ inline std::int32_t FrameInterval = 16; // milliseconds between frames
 inline std::int32_t Level = 0;          // difficulty of the current game, 0 or 1
 inline std::int32_t LastHitSerial = 0;  // Serial of the enemy last overlapped by a weapon
 inline tscrollvectorcontroler* ScrollVectorControler = nullptr;
+// MD5 digest of the executable file, 32 lowercase hexadecimal characters (set at start-up).
+inline std::string ExeDigest;
