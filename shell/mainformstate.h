@@ -53,6 +53,11 @@ public:
     virtual void SetupScene(std::int32_t scene, std::int32_t phase);
     virtual void LockOnTick();
     virtual void SetFogColorRenderState(std::uint32_t rgb);
+    // Frees every member of PlayerList, PlayerWeapons, Effects, LowEffects, FarBackground,
+    // NearBackground, Overlay, Enemies and EnemyBullets, in this order; ControlSprites stays.
+    virtual void ClearAllSprites();
+    // The button configuration from the settings; nothing until the form has its input.
+    virtual void LoadKeyConfig();
 
     // Fields in declared order. The components and the owned objects belong to the form; these
     // pointers only refer to them.
