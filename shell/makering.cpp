@@ -1,4 +1,7 @@
 #include "shell/makering.h"
 
-// No tring is built into the program yet.
-std::unique_ptr<tsprite> MakeRing(std::int32_t, std::int32_t) { return nullptr; }
+#include "enemies/ring.h"
+
+std::unique_ptr<tsprite> MakeRing(std::int32_t bossSerial, std::int32_t sprite) {
+    return Make<tring>(bossSerial, sprite);
+}

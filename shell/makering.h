@@ -5,6 +5,5 @@
 #include <cstdint>
 #include <memory>
 
-// A ring following the boss of Serial bossSerial, drawn with the picture sprite; null while the
-// program has no ring.
+// A ring following the boss of Serial bossSerial, drawn with the picture sprite.
 std::unique_ptr<tsprite> MakeRing(std::int32_t bossSerial, std::int32_t sprite);

@@ -17,5 +17,5 @@ struct tsugarporder {
     std::int32_t PhaseTimer = 0;
 };
 
-// The boss made and set up, ready for Enemies; null while the program has no boss.
+// The boss made and set up, ready for Enemies.
 std::unique_ptr<tsprite> MakeSugarp(const tsugarporder& order);

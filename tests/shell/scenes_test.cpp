@@ -1,5 +1,8 @@
 #include "scenekit.h"
 
+#include "enemies/ring.h"
+#include "enemies/sugarp.h"
+
 #include "shell/sceneincrementer.h"
 #include "support/rand_mt_d5.h"
 
@@ -650,7 +653,13 @@ TEST_F(SceneSteps, BossEntrancesWarnFlashAndRing) {
     const struct {
         std::int32_t scene, phase;
         bool warning;
-    } rows[] = {{2, 1, true}, {4, 1, true}, {8, 1, true}, {9, 1, true}, {10, 0, false}};
+        std::int32_t variant, hitPoints;
+        bool ring;
+    } rows[] = {{2, 1, true, 1, 9600, true},
+                {4, 1, true, 0, 9600, false},
+                {8, 1, true, 3, 19200, true},
+                {9, 1, true, 0, 9600, false},
+                {10, 0, false, 4, 38400, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.scene);
         form.SetupScene(row.scene, 0);
@@ -659,11 +668,24 @@ TEST_F(SceneSteps, BossEntrancesWarnFlashAndRing) {
         for (int c = 0; c < 13; ++c) sonvel->GetChannel(c)->Stop();
         form.SetupScene(row.scene, row.phase);
 
-        // No boss class is built into the program yet: the entrance goes on without one.
-        EXPECT_EQ(Enemies->Count(), 0);
-        const Strings expected =
-            row.warning ? Strings{"filter*4", "picture", "line", "filter", "triangle*128"}
-                        : Strings{"filter", "triangle*128"};
+        ASSERT_EQ(Enemies->Count(), 1);
+        const auto* boss = dynamic_cast<const tsugarp*>(Enemies->Items(0));
+        ASSERT_NE(boss, nullptr);
+        EXPECT_EQ(boss->Variant, row.variant);
+        EXPECT_EQ(boss->HitPoints, row.hitPoints);
+        EXPECT_EQ(boss->StartDelay, 420);
+        EXPECT_EQ(boss->AdvanceOnDeath, 1);
+        EXPECT_EQ(boss->PhaseStep, row.variant == 4 ? 6 : 0);
+        EXPECT_EQ(boss->PhaseTimer, row.variant == 4 ? 900 : 0);
+        Strings expected = row.warning ? Strings{"filter*4", "picture", "line", "filter"} : Strings{"filter"};
+        if (row.ring) expected.push_back("other");
+        expected.push_back("triangle*128");
+        const auto rings = Members<tring>(*Effects);
+        ASSERT_EQ(rings.size(), row.ring ? 1u : 0u);
+        if (row.ring) {
+            EXPECT_EQ(rings[0]->BossSerial, boss->Serial);
+            EXPECT_EQ(rings[0]->Sprite, Sprite185);
+        }
         EXPECT_EQ(Classes(*Effects), expected);
         const auto filters = Members<tfullscreenfilter>(*Effects);
         if (row.warning) {
