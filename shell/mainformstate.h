@@ -46,6 +46,8 @@ public:
     bool IsFrozen() const { return Freeze > 0; }
     // The frame's timer step.
     void UpdateTimers();
+    // The end of the game at the last ship's death; does nothing until the game flow is in place.
+    virtual void EndGame() {}
 
     // Entry points of the scene set-up, the lock-on system and the display device that the timer
     // step calls; LockOnTick ticks LockOn when there is one, the others do nothing until those
