@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,7 +21,12 @@ namespace collisionkit {
 class tcollisionform : public Tmainformframe {
 public:
     void EndGame() override { ++endGames; }
+    void PlayerTests() override {
+        Tmainformframe::PlayerTests();
+        if (afterPlayerTests) afterPlayerTests();
+    }
     int endGames = 0;
+    std::function<void()> afterPlayerTests;
 };
 
 // Members of class T in a list.
