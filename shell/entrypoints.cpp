@@ -1,6 +1,7 @@
 // The steps of the frame that other parts of the game fill in; until then each does nothing.
 #include "shell/entrypoints.h"
 #include "shell/mainformframe.h"
+#include "shell/collisions.h"
 #include "player/lockonsystem.h"
 
 void Tmainformframe::MoveScrollVectorControler() {}
@@ -11,7 +12,7 @@ void Tmainformframe::HandleMenu(tstickpair&) {}
 void Tmainformframe::LockOnRemove(std::int32_t serial) {
     if (LockOn) LockOn->Remove(serial);
 }
-void Tmainformframe::WeaponTests(tsprite&) {}
+void Tmainformframe::WeaponTests(tsprite& weapon) { ::WeaponTests(*this, weapon); }
 void Tmainformframe::CreditStep() {}
 tpressstartresult Tmainformframe::PressStartStep() { return tpressstartresult::Continue; }
 tplayercontrolresult Tmainformframe::PlayerControl(tstickpair&) {
@@ -19,7 +20,7 @@ tplayercontrolresult Tmainformframe::PlayerControl(tstickpair&) {
     return IsFrozen() ? tplayercontrolresult::Frozen : tplayercontrolresult::Done;
 }
 bool Tmainformframe::RestartCombination() { return false; }
-void Tmainformframe::PlayerTests() {}
+void Tmainformframe::PlayerTests() { ::PlayerTests(*this); }
 void Tmainformframe::DrawHUD() {}
 
 bool Tmainformframe::MovesFrozenInEffects(const tsprite&) { return false; }

@@ -46,7 +46,6 @@ public:
     bool IsFrozen() const { return Freeze > 0; }
     // The frame's timer step.
     void UpdateTimers();
-
     // The end of a game and the battle report of a chapter clear; nothing until those parts exist.
     virtual void EndGame();
     virtual void ShowBattleReport(std::int32_t startFrame);
