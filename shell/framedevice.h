@@ -31,6 +31,8 @@ public:
     virtual void DrawSpriteNoKey(std::int32_t /*index*/, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                  std::uint8_t /*alpha*/) {}
     virtual std::int32_t GetWidth(std::int32_t /*index*/) { return 0; }
+    virtual std::int32_t GetHeight(std::int32_t /*index*/) { return 0; }
+    virtual void DrawRectOutline(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t /*colour*/) {}
 
     // Copies the back buffer's rectangle (x1, y1)-(x2, y2) of the play field (drawing offset added)
     // onto the back buffer moved by (dx, dy), without colour key, clipped to the back buffer; the

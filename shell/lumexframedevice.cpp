@@ -55,6 +55,16 @@ std::int32_t tlumexframedevice::GetWidth(std::int32_t index) {
     return s ? s->GetWidth(index) : 0;
 }
 
+std::int32_t tlumexframedevice::GetHeight(std::int32_t index) {
+    tbitmapcontroler* s = Sheets();
+    return s ? s->GetHeight(index) : 0;
+}
+
+void tlumexframedevice::DrawRectOutline(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                                        std::uint32_t colour) {
+    if (tbitmapcontroler* s = Sheets()) s->DrawRectOutline(x1, y1, x2, y2, colour);
+}
+
 void tlumexframedevice::CopyField(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                                   std::int32_t dx, std::int32_t dy) {
     if (!lumex_ || !lumex_->BackBuffer) return;

@@ -19,6 +19,9 @@ public:
     void DrawSpriteNoKey(std::int32_t index, std::int32_t x, std::int32_t y, std::int32_t width,
                          std::int32_t height, std::uint8_t alpha) override;
     std::int32_t GetWidth(std::int32_t index) override;
+    std::int32_t GetHeight(std::int32_t index) override;
+    void DrawRectOutline(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                         std::uint32_t colour) override;
     void CopyField(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t dx,
                    std::int32_t dy) override;
     void Present() override;

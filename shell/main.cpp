@@ -1,24 +1,13 @@
-// The program: one 640x480 window; Esc closes it.
+// The program: the application with its one form, the game's main form.
 #include "platform/dialogs.h"
 #include "platform/forms.h"
+#include "shell/mainform.h"
+#include "support/rand_mt_d5.h"
 
 #include <exception>
 
-namespace {
-class Tmainform : public platform::TForm {
-public:
-    Tmainform() {
-        SetCaption("VALMORINE");
-        SetBorderStyle(platform::TBorderStyle::bsSingle);
-        SetClientSize(640, 480);
-        OnKeyDown = [this](platform::TObject*, std::uint16_t& key, platform::TShiftState) {
-            if (key == platform::VK_ESCAPE) Close();
-        };
-    }
-};
-} // namespace
-
 int main() {
+    RandomizeAtStartup();
     try {
         platform::TApplication& app = platform::Application();
         app.Initialize();

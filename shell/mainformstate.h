@@ -53,6 +53,13 @@ public:
     virtual void SetupScene(std::int32_t scene, std::int32_t phase);
     virtual void LockOnTick();
     virtual void SetFogColorRenderState(std::uint32_t rgb);
+    // Shell operations that the menu and the replay files ask for; they do nothing until the form's
+    // start-up and the stage-flow objects are in place.
+    virtual void LoadCreditKeys() {}
+    virtual void AddResetStarter(std::int32_t /*delay*/, std::int32_t /*scene*/, bool /*playback*/) {} // ControlSprites
+    virtual bool HasResetStarter() { return false; }                // one is in ControlSprites
+    virtual void AddSceneIncrementer(std::int32_t /*startDelay*/) {} // into Effects
+    virtual bool HasSceneIncrementer() { return false; }            // one is in Effects
 
     // Fields in declared order. The components and the owned objects belong to the form; these
     // pointers only refer to them.
@@ -142,3 +149,5 @@ inline std::int32_t FrameInterval = 16; // milliseconds between frames
 inline std::int32_t Level = 0;          // difficulty of the current game, 0 or 1
 inline std::int32_t LastHitSerial = 0;  // Serial of the enemy last overlapped by a weapon
 inline tscrollvectorcontroler* ScrollVectorControler = nullptr;
+// MD5 digest of the executable file, 32 lowercase hexadecimal characters (set at start-up).
+inline std::string ExeDigest;
