@@ -1,6 +1,7 @@
 #include "shell/mainformstate.h"
 
 #include "player/lockonsystem.h"
+#include "sprites/spritelist.h"
 #include "support/numeric.h"
 
 #include <algorithm>
@@ -38,6 +39,14 @@ void Tmainformstate::LockOnTick() {
     if (LockOn) LockOn->Tick();
 }
 void Tmainformstate::SetFogColorRenderState(std::uint32_t) {}
+void Tmainformstate::LoadKeyConfig() {}
+
+void Tmainformstate::ClearAllSprites() {
+    for (tspritelist* list : {PlayerList.get(), PlayerWeapons.get(), Effects.get(), LowEffects.get(),
+                              FarBackground.get(), NearBackground.get(), Overlay.get(), Enemies.get(),
+                              EnemyBullets.get()})
+        if (list) list->FreeAll();
+}
 
 void Tmainformstate::UpdateTimers() {
     if (Freeze > 0) --Freeze;

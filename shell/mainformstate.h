@@ -53,6 +53,11 @@ public:
     virtual void SetupScene(std::int32_t scene, std::int32_t phase);
     virtual void LockOnTick();
     virtual void SetFogColorRenderState(std::uint32_t rgb);
+    // Frees every member of PlayerList, PlayerWeapons, Effects, LowEffects, FarBackground,
+    // NearBackground, Overlay, Enemies and EnemyBullets, in this order; ControlSprites stays.
+    virtual void ClearAllSprites();
+    // The button configuration from the settings; nothing until the form has its input.
+    virtual void LoadKeyConfig();
     // Shell operations that the menu and the replay files ask for; they do nothing until the form's
     // start-up and the stage-flow objects are in place.
     virtual void LoadCreditKeys() {}
