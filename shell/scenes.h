@@ -48,8 +48,6 @@ inline std::int32_t Sprite264 = -1;
 inline std::int32_t Sprite265 = -1;
 inline std::int32_t Sprite266 = -1;
 inline std::int32_t Sprite287 = -1;
-inline std::int32_t Sprite290 = -1;
-inline std::int32_t Sprite291 = -1;
 
 // Sets Scene and Phase, swaps the resources when the scene differs from PrevScene, and runs the
 // steps of the scene and phase. The form's SetupScene hook calls this.
