@@ -10,7 +10,11 @@
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "sheets/bitmapcontroler.h"
+#include "shell/gameflow.h"
+#include "shell/hud.h"
 #include "shell/lumexframedevice.h"
+#include "shell/resetstarter.h"
+#include "shell/scenes.h"
 #include "shell/randomholder.h"
 #include "sound_input/kinvoex.h"
 #include "sound_input/oggbinding.h"
@@ -596,3 +600,21 @@ void Tmainform::EmptyExceptionHandler(TObject*, const std::exception&) {}
 void Tmainform::MoveScrollVectorControler() {
     if (ScrollVectorControler) ScrollVectorControler->Move();
 }
+
+void Tmainform::NextDemo() { ::NextDemo(*this); }
+void Tmainform::CreditStep() { ::CreditStep(*this); }
+tpressstartresult Tmainform::PressStartStep() { return ::PressStartStep(*this); }
+void Tmainform::DrawHUD() { ::DrawHUD(*this); }
+bool Tmainform::IsResetStarter(const tsprite& s) { return dynamic_cast<const tresetstarter*>(&s) != nullptr; }
+
+// ---- the scenes and the game flow ----
+
+void Tmainform::SetupScene(std::int32_t scene, std::int32_t phase) { ::SetupScene(*this, scene, phase); }
+void Tmainform::StartGame(bool playback, std::int32_t scene) { ::StartGame(*this, playback, scene); }
+void Tmainform::EndGame() { ::EndGame(*this); }
+void Tmainform::AddResetStarter(std::int32_t delay, std::int32_t scene, bool playback) {
+    ::AddResetStarter(delay, scene, playback);
+}
+bool Tmainform::HasResetStarter() { return ::HasResetStarter(); }
+void Tmainform::AddSceneIncrementer(std::int32_t startDelay) { ::AddSceneIncrementer(startDelay); }
+bool Tmainform::HasSceneIncrementer() { return ::HasSceneIncrementer(); }

@@ -50,6 +50,22 @@ public:
 
     // ---- steps of the frame ----
     void MoveScrollVectorControler() override;
+    void NextDemo() override;
+    void CreditStep() override;
+    tpressstartresult PressStartStep() override;
+    void DrawHUD() override;
+
+    // ---- the scenes and the game flow ----
+    void SetupScene(std::int32_t scene, std::int32_t phase) override;
+    void StartGame(bool playback, std::int32_t scene) override;
+    void EndGame() override;
+    void AddResetStarter(std::int32_t delay, std::int32_t scene, bool playback) override;
+    bool HasResetStarter() override;
+    void AddSceneIncrementer(std::int32_t startDelay) override;
+    bool HasSceneIncrementer() override;
+
+protected:
+    bool IsResetStarter(const tsprite& s) override;
 
 private:
     void PutCreditKeys();

@@ -65,6 +65,9 @@ public:
     virtual bool HasResetStarter() { return false; }                // one is in ControlSprites
     virtual void AddSceneIncrementer(std::int32_t /*startDelay*/) {} // into Effects
     virtual bool HasSceneIncrementer() { return false; }            // one is in Effects
+    // The game's start and end; they do nothing until the form's game flow is in place.
+    virtual void StartGame(bool /*playback*/, std::int32_t /*scene*/) {}
+    virtual void EndGame() {}
 
     // Fields in declared order. The components and the owned objects belong to the form; these
     // pointers only refer to them.
