@@ -268,6 +268,7 @@ TEST_F(GameFlow, ClearAllSpritesFreesNineListsInOrderAndKeepsTheControlList) {
     EXPECT_EQ(log, (std::vector<std::string>{"Free:Player", "Free:Weapons", "Free:Effects", "Free:Low", "Free:Far",
                                              "Free:Near", "Free:Overlay", "Free:Enemies", "Free:EnemyBullets"}));
     EXPECT_EQ(ControlSprites->Count(), 1);
+    ControlSprites->FreeAll(); // before the log goes
 }
 
 // ---- game end ----
