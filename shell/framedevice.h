@@ -3,8 +3,10 @@
 // and the noise, and the present. The base draws nothing; the display component's device fills it.
 #pragma once
 #include "display/geometry.h"
+#include "sheets/bitmapcontroler.h"
 
 #include <cstdint>
+#include <span>
 
 class tframedevice {
 public:
@@ -33,6 +35,13 @@ public:
     virtual std::int32_t GetWidth(std::int32_t /*index*/) { return 0; }
     virtual std::int32_t GetHeight(std::int32_t /*index*/) { return 0; }
     virtual void DrawRectOutline(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint32_t /*colour*/) {}
+    // A quad with a colour at each corner, and its outline; corners in strip order.
+    virtual void FillQuadGradient(std::span<const TPoint, 4> /*points*/, std::span<const std::uint32_t, 4> /*colours*/) {}
+    virtual void DrawQuadOutline(std::span<const TPoint, 4> /*points*/, std::uint32_t /*colour*/) {}
+
+    // The device's viewport: the whole screen or the play field.
+    enum class tviewport { Screen, Play };
+    virtual void SetViewport(tviewport) {}
 
     // Copies the back buffer's rectangle (x1, y1)-(x2, y2) of the play field (drawing offset added)
     // onto the back buffer moved by (dx, dy), without colour key, clipped to the back buffer; the

@@ -2,6 +2,7 @@
 
 #include "display/lumex.h"
 #include "display/lumexgensurface.h"
+#include "display/setupdisplay.h"
 #include "sheets/bitmapcontroler.h"
 
 tlumexframedevice::tlumexframedevice(TLumex* lumex, tbitmapcontroler* sheets) : lumex_(lumex), sheets_(sheets) {}
@@ -63,6 +64,19 @@ std::int32_t tlumexframedevice::GetHeight(std::int32_t index) {
 void tlumexframedevice::DrawRectOutline(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                                         std::uint32_t colour) {
     if (tbitmapcontroler* s = Sheets()) s->DrawRectOutline(x1, y1, x2, y2, colour);
+}
+
+void tlumexframedevice::FillQuadGradient(std::span<const TPoint, 4> points, std::span<const std::uint32_t, 4> colours) {
+    if (tbitmapcontroler* s = Sheets()) s->FillQuadGradient(points, colours);
+}
+
+void tlumexframedevice::DrawQuadOutline(std::span<const TPoint, 4> points, std::uint32_t colour) {
+    if (tbitmapcontroler* s = Sheets()) s->DrawQuadOutline(points, colour);
+}
+
+void tlumexframedevice::SetViewport(tviewport viewport) {
+    if (!lumex_ || !lumex_->Device) return;
+    lumex_->Device->SetViewport(viewport == tviewport::Screen ? &ScreenViewport : &PlayViewport);
 }
 
 void tlumexframedevice::CopyField(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,

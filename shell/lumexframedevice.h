@@ -22,6 +22,9 @@ public:
     std::int32_t GetHeight(std::int32_t index) override;
     void DrawRectOutline(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                          std::uint32_t colour) override;
+    void FillQuadGradient(std::span<const TPoint, 4> points, std::span<const std::uint32_t, 4> colours) override;
+    void DrawQuadOutline(std::span<const TPoint, 4> points, std::uint32_t colour) override;
+    void SetViewport(tviewport viewport) override;
     void CopyField(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t dx,
                    std::int32_t dy) override;
     void Present() override;

@@ -14,8 +14,12 @@
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "sheets/bitmapcontroler.h"
+#include "shell/gameflow.h"
+#include "shell/hud.h"
 #include "shell/lumexframedevice.h"
 #include "shell/playercontrol.h"
+#include "shell/resetstarter.h"
+#include "shell/scenes.h"
 #include "shell/randomholder.h"
 #include "shell/stagescript.h"
 #include "sound_input/kinvoex.h"
@@ -613,3 +617,21 @@ void Tmainform::HandleMenu(tstickpair& stick) { HandleChapterMenu(*this, stick);
 void Tmainform::SetupScene(std::int32_t scene, std::int32_t phase) { ::SetupScene(*this, scene, phase); }
 
 void Tmainform::StageScript() { ::StageScript(*this); }
+
+void Tmainform::NextDemo() { ::NextDemo(*this); }
+void Tmainform::CreditStep() { ::CreditStep(*this); }
+tpressstartresult Tmainform::PressStartStep() { return ::PressStartStep(*this); }
+void Tmainform::DrawHUD() { ::DrawHUD(*this); }
+bool Tmainform::RestartCombination() { return ::RestartCombination(*this); }
+bool Tmainform::IsResetStarter(const tsprite& s) { return dynamic_cast<const tresetstarter*>(&s) != nullptr; }
+
+// ---- the scenes and the game flow ----
+
+void Tmainform::StartGame(bool playback, std::int32_t scene) { ::StartGame(*this, playback, scene); }
+void Tmainform::EndGame() { ::EndGame(*this); }
+void Tmainform::AddResetStarter(std::int32_t delay, std::int32_t scene, bool playback) {
+    ::AddResetStarter(delay, scene, playback);
+}
+bool Tmainform::HasResetStarter() { return ::HasResetStarter(); }
+void Tmainform::AddSceneIncrementer(std::int32_t startDelay) { ::AddSceneIncrementer(startDelay); }
+bool Tmainform::HasSceneIncrementer() { return ::HasSceneIncrementer(); }

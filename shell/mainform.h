@@ -57,6 +57,22 @@ public:
     // ---- shell operations the game objects ask for ----
     void SetupScene(std::int32_t scene, std::int32_t phase) override;
     void StageScript() override;
+    void NextDemo() override;
+    void CreditStep() override;
+    tpressstartresult PressStartStep() override;
+    void DrawHUD() override;
+    bool RestartCombination() override;
+
+    // ---- the scenes and the game flow ----
+    void StartGame(bool playback, std::int32_t scene) override;
+    void EndGame() override;
+    void AddResetStarter(std::int32_t delay, std::int32_t scene, bool playback) override;
+    bool HasResetStarter() override;
+    void AddSceneIncrementer(std::int32_t startDelay) override;
+    bool HasSceneIncrementer() override;
+
+protected:
+    bool IsResetStarter(const tsprite& s) override;
 
 private:
     void PutCreditKeys();

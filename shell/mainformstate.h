@@ -68,6 +68,8 @@ public:
     virtual bool HasResetStarter() { return false; }                // one is in ControlSprites
     virtual void AddSceneIncrementer(std::int32_t /*startDelay*/) {} // into Effects
     virtual bool HasSceneIncrementer() { return false; }            // one is in Effects
+    // The game's start; it does nothing until the form's game flow is in place.
+    virtual void StartGame(bool /*playback*/, std::int32_t /*scene*/) {}
 
     // Fields in declared order. The components and the owned objects belong to the form; these
     // pointers only refer to them.

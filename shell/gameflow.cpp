@@ -1,0 +1,185 @@
+#include "shell/gameflow.h"
+
+#include "platform/clock.h"
+#include "player/lockonsystem.h"
+#include "player/player.h"
+#include "shell/keystroke.h"
+#include "shell/randomholder.h"
+#include "shell/replay.h"
+#include "shell/resetstarter.h"
+#include "sound_input/kinvoex.h"
+#include "sound_input/sonveldriver.h"
+#include "sprites/effectsupport.h"
+#include "sprites/noise.h"
+#include "sprites/spritelist.h"
+#include "support/profiler.h"
+#include "support/rand_mt_d5.h"
+#include "support/stringlistex.h"
+#include "support/sysutilsex.h"
+
+#include <string>
+
+namespace {
+
+constexpr std::int32_t kMaxCredits = 9;
+
+std::string SettingsFile() { return ExeFolder() + "valmorine.ini"; }
+
+bool ButtonDown(const Tmainformstate& form, std::int32_t button) {
+    return form.kinvo && form.kinvo->IsButtonDown(button);
+}
+
+// The remembered state of a button; numbers outside the table have none.
+std::uint8_t* PrevButton(Tmainformstate& form, std::int32_t button) {
+    if (button < 0 || button >= static_cast<std::int32_t>(std::size(form.PrevButtons))) return nullptr;
+    return &form.PrevButtons[button];
+}
+
+// Loads the replay and queues its start two frames later; false when the file does not load.
+bool QueueReplay(Tmainformstate& form, const std::string& fileName) {
+    std::int32_t scene = 0;
+    if (!LoadReplay(form, fileName, scene)) return false;
+    form.LoadCreditKeys();
+    AddResetStarter(2, scene, true);
+    ++form.AttractStep;
+    return true;
+}
+
+} // namespace
+
+void StartGame(Tmainformstate& form, bool playback, std::int32_t scene) {
+    if (SoundDriver) SoundDriver->StopMusic();
+    if (scene == -5) {
+        form.ClearAllSprites();
+        form.SetupScene(-5, 0);
+        return;
+    }
+    {
+        tprofiler settings(SettingsFile());
+        form.Replaying = playback ? 1 : 0;
+        if (playback) {
+            if (form.Recorder) form.Recorder->Rewind();
+        } else {
+            if (form.Recorder) form.Recorder->Clear();
+            form.GameSeed = settings.ReadInteger("seed", 24);
+            form.LoadKeyConfig();
+            form.NeutralCheck = settings.ReadBool("neutralcheck", false) ? 1 : 0;
+        }
+        Seed(form.GameSeed);
+        if (form.RandomHolder) form.RandomHolder->Reset();
+    }
+    if (form.LockOn) form.LockOn->ReleaseAll();
+    form.WaitForNextDemo = 0;
+    form.ClearAllSprites();
+    if (PlayerList) PlayerList->Add(Make<tplayer>(form.BladeOnly != 0, false, scene == 10));
+
+    form.Camera.AngleX = 0.0f;
+    form.Camera.AngleY = 0.0f;
+    form.Camera.AngleZ = 0.0f;
+    form.SceneFrame = 0;
+    form.FrameCount = 0;
+    form.Score = 0;
+    form.Kills = 0;
+    form.LaserKills = 0;
+    LastHitSerial = 0;
+    form.Cleared = 0;
+    form.Gauge = 2000;
+    form.ShotAmmo = 512;
+    form.RayAmmo = 64;
+    form.LastSwordFrame = form.FrameCount;
+    form.ShotReloads = 0;
+    form.RayReloads = 0;
+    form.Purges = 0;
+    form.BladeCharged = 0;
+    form.SwordBroken = 0;
+    form.ShotCount = 0;
+    form.GameStartTick = static_cast<std::int32_t>(platform::GetTickCount());
+
+    if (scene == -2) {
+        form.FreeGauge = 1;
+        form.Lives = 0;
+        form.Gauge = 3000;
+    } else if (scene == -1) {
+        form.FreeGauge = 0;
+        form.Lives = 0;
+    } else {
+        form.FreeGauge = 0;
+        form.Lives = 2;
+        form.Gauge = 1000;
+    }
+    form.SetupScene(scene, 0);
+}
+
+void EndGame(Tmainformstate& form) {
+    if (!form.Replaying && form.Scene > 0) form.ReturnCountdown = 240;
+    form.AttractCounter = 0;
+    SaveReplay(form, ExeDigest);
+}
+
+void NextDemo(Tmainformstate& form) {
+    if (form.DemoFiles && form.DemoFiles->Count() > 0) {
+        const std::int32_t count = form.DemoFiles->Count();
+        if (form.NextDemoIndex < 0 || form.NextDemoIndex >= count) form.NextDemoIndex = 0;
+        if (QueueReplay(form, form.DemoFiles->Get(form.NextDemoIndex))) {
+            ++form.NextDemoIndex;
+            if (form.NextDemoIndex >= count) form.NextDemoIndex = 0;
+        }
+        return;
+    }
+    switch ((form.AttractStep % 3 + 3) % 3) {
+    case 0:
+        AddResetStarter(1, -5, false, true);
+        form.AttractCounter = 0;
+        ++form.AttractStep;
+        form.WaitForNextDemo = 0;
+        break;
+    case 1: QueueReplay(form, ExeFolder() + "demomaster/replay0-1.dat"); break;
+    default: QueueReplay(form, ExeFolder() + "demomaster/replay0-2.dat"); break;
+    }
+}
+
+void CreditStep(Tmainformstate& form) {
+    std::uint8_t* prev = PrevButton(form, form.Buttons.credit);
+    if (!ButtonDown(form, form.Buttons.credit)) {
+        if (prev) *prev = 0;
+        return;
+    }
+    if ((prev && *prev) || form.Credits >= kMaxCredits) return;
+    PlaySound("credit");
+    // The menu keeps its own flow: a credit there only counts.
+    if (form.CreditsAtChange == 0 && form.Scene != -4 &&
+        (form.Replaying || form.Scene == -5 || form.WaitForNextDemo)) {
+        // A replay still waiting to start would cover the press-start screen.
+        RemovePlaybackStarters();
+        form.SetupScene(-3, 0);
+        EndGame(form);
+        form.ClearAllSprites();
+    }
+    ++form.Credits;
+    form.CreditsAtChange = form.Credits;
+    if (prev) *prev = 1;
+}
+
+tpressstartresult PressStartStep(Tmainformstate& form) {
+    if (!ButtonDown(form, form.Buttons.start)) return tpressstartresult::Continue;
+    if (form.Credits <= 0) return tpressstartresult::StartWithoutCredit;
+    form.ClearAllSprites();
+    --form.Credits;
+    form.CreditsAtChange = form.Credits;
+    form.SetupScene(-4, 0);
+    if (Effects) Effects->Add(Make<tnoise>(20));
+    form.MenuConfirm = 0;
+    form.WaitForNextDemo = 0;
+    return tpressstartresult::ToMenu;
+}
+
+bool RestartCombination(Tmainformstate& form) {
+    std::uint8_t* prev = PrevButton(form, form.Buttons.start);
+    const bool start = ButtonDown(form, form.Buttons.start);
+    const bool pressed = start && !(prev && *prev);
+    if (prev) *prev = start ? 1 : 0;
+    if (!pressed || !ButtonDown(form, form.Buttons.reload) || form.SceneFrame <= 60) return false;
+    AddResetStarter(1, form.Scene, false);
+    form.ReturnCountdown = 0;
+    return true;
+}

@@ -1,0 +1,69 @@
+#include "shell/resetstarter.h"
+
+#include "shell/mainformstate.h"
+#include "shell/sceneincrementer.h"
+#include "sprites/fullscreenfilter.h"
+#include "sprites/spritelist.h"
+
+tresetstarter::tresetstarter(std::int32_t delay, std::int32_t scene, bool playback) {
+    State = Dying;
+    DieTime = delay;
+    DieCount = delay;
+    StartScene = scene;
+    Playback = playback ? 1 : 0;
+    NoFadeIn = 0;
+}
+
+void tresetstarter::Move() {
+    tsprite::Move();
+    if (DieCount == 1 && mainform) mainform->ResetPending = 1;
+}
+
+void tresetstarter::Vanish() {
+    tsprite::Vanish();
+    if (!mainform) return;
+    mainform->ResetPending = 0;
+    mainform->StartGame(Playback != 0, StartScene);
+    if (!NoFadeIn && Overlay) Overlay->Add(tfullscreenfilter::CreateFadeOut(0xFF000000u, 120));
+}
+
+tresetstarter* AddResetStarter(std::int32_t delay, std::int32_t scene, bool playback, bool noFadeIn) {
+    if (!ControlSprites) return nullptr;
+    if (playback) ControlSprites->ExtractAll<tresetstarter>();
+    auto starter = Make<tresetstarter>(delay, scene, playback);
+    starter->NoFadeIn = noFadeIn ? 1 : 0;
+    return ControlSprites->Add(std::move(starter));
+}
+
+bool HasResetStarter() {
+    if (!ControlSprites) return false;
+    for (std::int32_t i = 0; i < ControlSprites->Count(); ++i)
+        if (dynamic_cast<tresetstarter*>(ControlSprites->Items(i))) return true;
+    return false;
+}
+
+void RemovePlaybackStarters() {
+    if (!ControlSprites) return;
+    std::int32_t i = 0;
+    while (i < ControlSprites->Count()) {
+        auto* s = dynamic_cast<tresetstarter*>(ControlSprites->Items(i));
+        if (s && s->Playback)
+            ControlSprites->Extract(i);
+        else
+            ++i;
+    }
+}
+
+void AddSceneIncrementer(std::int32_t startDelay) {
+    if (!Effects) return;
+    auto incrementer = Make<tsceneincrementer>();
+    incrementer->StartDelay = startDelay;
+    Effects->Add(std::move(incrementer));
+}
+
+bool HasSceneIncrementer() {
+    if (!Effects) return false;
+    for (std::int32_t i = 0; i < Effects->Count(); ++i)
+        if (dynamic_cast<tsceneincrementer*>(Effects->Items(i))) return true;
+    return false;
+}
