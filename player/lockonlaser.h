@@ -32,7 +32,7 @@ public:
 protected:
     void Create() override;
 
-    // The point-i colour (A, R, G, B) of each kind of trail, a = round(255 i / 47).
+    // The point-i colour (A, R, G, B) of each kind of trail, a = Round(255 i / 47).
     enum class ttrailtint { Blue, Green, Red };
     void ResetTrail(ttrailtint tint);
     // The member of the target's list with TargetSerial: the first in any state, or the first alive.
