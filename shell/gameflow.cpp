@@ -70,6 +70,8 @@ void StartGame(Tmainformstate& form, bool playback, std::int32_t scene) {
     }
     if (form.LockOn) form.LockOn->ReleaseAll();
     form.WaitForNextDemo = 0;
+    // The count-down of a game that ended just before would cut the new one off.
+    form.ReturnCountdown = 0;
     form.ClearAllSprites();
     if (PlayerList) PlayerList->Add(Make<tplayer>(form.BladeOnly != 0, false, scene == 10));
 

@@ -300,6 +300,23 @@ TEST_F(GameFlow, EndGameCountsDownOnlyAfterLiveChaptersAndSavesLiveChaptersAndCo
     }
 }
 
+// A replay dropped on the window right after a live chapter ended must not be cut off by that
+// game's return count-down (which would raise the attract flag and later start the title).
+TEST_F(GameFlow, AGameStartedDuringTheReturnCountdownStopsIt) {
+    for (const bool playback : {true, false}) {
+        SCOPED_TRACE(playback);
+        form->Replaying = 0;
+        form->Scene = 2;
+        ::EndGame(*form);
+        ASSERT_EQ(form->ReturnCountdown, 240);
+        ::StartGame(*form, playback, 2);
+        EXPECT_EQ(form->ReturnCountdown, 0);
+        for (int f = 0; f < 300; ++f) form->UpdateTimers();
+        EXPECT_EQ(form->WaitForNextDemo, 0);
+        EXPECT_EQ(form->Scene, 2);
+    }
+}
+
 TEST_F(GameFlow, TheSavedHeaderCarriesThePurgesOfTheGameFromItsStart) {
     form->Purges = 9;
     ::StartGame(*form, false, 2);

@@ -1,0 +1,175 @@
+// The real main form, headless: a live game driven by scripted keys, frame by frame, then its saved
+// replay played back through the same form. Every frame of the playback must show the same state
+// as the live frame it repeats.
+#include "display/lumex.h"
+#include "platform/dinput.h"
+#include "shell/keystroke.h"
+#include "sound_input/kinvoex.h"
+#include "shell/replay.h"
+#include "sprites/sprite.h"
+#include "sprites/spritelist.h"
+#include "support/rand_mt_d5.h"
+#include "tests/shell/startupkit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+using namespace startupkit;
+
+// Frames of the live game at most; a game that ends sooner is compared up to its end.
+constexpr int kFrames = 1500;
+
+// FNV-1a over the observable state of a frame.
+class thash {
+public:
+    template <class T> void Add(T value) {
+        const auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(T)>>(value);
+        for (std::uint8_t b : bytes) h_ = (h_ ^ b) * 0x100000001b3ull;
+    }
+    void Add(const char* text) {
+        for (; *text; ++text) Add(*text);
+    }
+    std::uint64_t Value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+void AddList(thash& h, const tspritelist* list) {
+    if (!list) return;
+    h.Add(list->Count());
+    for (std::int32_t i = 0; i < list->Count(); ++i) {
+        const tsprite* s = list->Items(i);
+        if (!s) continue;
+        h.Add(typeid(*s).name());
+        h.Add(s->State);
+        h.Add(s->X);
+        h.Add(s->Y);
+        h.Add(s->Z);
+        h.Add(s->Velocity.X);
+        h.Add(s->Velocity.Y);
+        h.Add(s->Age);
+        h.Add(s->HitPoints);
+        h.Add(s->AnimFrame);
+        h.Add(s->Scale);
+    }
+}
+
+std::uint64_t FrameHash(const Tmainform& form) {
+    thash h;
+    h.Add(form.Scene);
+    h.Add(form.Phase);
+    h.Add(form.SceneFrame);
+    h.Add(form.FrameCount);
+    h.Add(form.Score);
+    h.Add(form.Kills);
+    h.Add(form.LaserKills);
+    h.Add(form.Lives);
+    h.Add(form.Gauge);
+    h.Add(form.ShotAmmo);
+    h.Add(form.RayAmmo);
+    for (const tspritelist* list : {EnemyBullets.get(), Enemies.get(), PlayerWeapons.get(), PlayerList.get(),
+                                    NearBackground.get(), FarBackground.get(), Effects.get(), LowEffects.get(),
+                                    Overlay.get(), ControlSprites.get()})
+        AddList(h, list);
+    return h.Value();
+}
+
+// The scripted player: shot held in long bursts, the stick swept left and right with some up and
+// down, lasers, blade swings, rolls and reloads at their own periods. Never credit or start.
+std::array<std::uint8_t, 256> ScriptedKeys(int frame) {
+    std::array<std::uint8_t, 256> keys{};
+    const auto hold = [&keys](std::uint8_t key) { keys[key] = 0x80; };
+    if (frame % 240 < 200) hold(platform::DIK_Z);
+    switch (frame / 45 % 6) {
+    case 0: hold(platform::DIK_LEFT); break;
+    case 1: hold(platform::DIK_LEFT); hold(platform::DIK_UP); break;
+    case 3: hold(platform::DIK_RIGHT); break;
+    case 4: hold(platform::DIK_RIGHT); hold(platform::DIK_DOWN); break;
+    default: break;
+    }
+    if (frame % 300 >= 100 && frame % 300 < 140) hold(platform::DIK_X);
+    if (frame % 500 >= 250 && frame % 500 < 275) hold(platform::DIK_C);
+    if (frame % 700 >= 600 && frame % 700 < 620) hold(platform::DIK_V);
+    if (frame % 900 >= 450 && frame % 900 < 460) hold(platform::DIK_A);
+    if (frame % 900 >= 800 && frame % 900 < 810) hold(platform::DIK_S);
+    return keys;
+}
+
+class ReplayRepeats : public StartupTest, public ::testing::WithParamInterface<std::int32_t> {
+protected:
+    void TearDown() override {
+        platform::SetKeyboardStateForTest(nullptr);
+        StartupTest::TearDown();
+    }
+};
+
+TEST_P(ReplayRepeats, PlaybackShowsTheLiveGameFrameByFrame) {
+    const std::int32_t scene = GetParam();
+    Settings("scorename,TESTER\nwindowmode,0\n");
+    Tmainform* form = Start();
+    ASSERT_NE(form, nullptr);
+
+    std::array<std::uint8_t, 256> keys{};
+    platform::SetKeyboardStateForTest(&keys);
+    form->StartGame(false, scene);
+    ASSERT_EQ(form->Scene, scene);
+    ASSERT_EQ(form->Replaying, 0);
+
+    std::vector<std::uint64_t> live;
+    live.reserve(kFrames);
+    std::int32_t topScore = 0, topKills = 0;
+    // The game ends by itself once the last ship is lost: the form then leaves the scene.
+    for (int f = 0; f < kFrames && form->Scene == scene; ++f) {
+        keys = ScriptedKeys(f);
+        platform::SetKeyboardStateForTest(&keys);
+        form->GameTick();
+        live.push_back(FrameHash(*form));
+        topScore = std::max(topScore, form->Score);
+        topKills = std::max(topKills, form->Kills);
+    }
+    // The script plays the game: in the chapter it shoots enemies down; the recorder took frames.
+    if (scene > 0) {
+        EXPECT_GT(topScore, 0);
+        EXPECT_GT(topKills, 0);
+    }
+    EXPECT_GT(form->Recorder->Count(), 0);
+
+    const std::string file = ReplayFileName(Level, scene);
+    if (form->Scene == scene) form->EndGame();
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+
+    // Live keys now differ from the recorded ones: the playback must not read them.
+    keys = {};
+    keys[platform::DIK_Z] = keys[platform::DIK_LEFT] = 0x80;
+    platform::SetKeyboardStateForTest(&keys);
+    std::int32_t recordedScene = 0;
+    ASSERT_TRUE(LoadReplay(*form, file, recordedScene));
+    EXPECT_EQ(recordedScene, scene);
+    form->StartGame(true, recordedScene);
+    ASSERT_EQ(form->Replaying, 1);
+
+    int firstDifference = -1;
+    for (std::size_t f = 0; f < live.size() && firstDifference < 0; ++f) {
+        form->GameTick();
+        if (FrameHash(*form) != live[f]) firstDifference = static_cast<int>(f);
+    }
+    EXPECT_EQ(firstDifference, -1) << "the playback leaves the live game at frame " << firstDifference;
+}
+
+INSTANTIATE_TEST_SUITE_P(ChapterAndCourses, ReplayRepeats, ::testing::Values(2, -1, -2),
+                         [](const auto& info) {
+                             return info.param == 2 ? std::string("Chapter2")
+                                                    : "Course" + std::to_string(-info.param);
+                         });
+
+} // namespace
