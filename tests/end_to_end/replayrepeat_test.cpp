@@ -6,6 +6,7 @@
 #include "shell/keystroke.h"
 #include "sound_input/kinvoex.h"
 #include "shell/replay.h"
+#include "sprites/fullscreenfilter.h"
 #include "sprites/sprite.h"
 #include "sprites/spritelist.h"
 #include "support/rand_mt_d5.h"
@@ -46,10 +47,11 @@ private:
 
 void AddList(thash& h, const tspritelist* list) {
     if (!list) return;
-    h.Add(list->Count());
+    h.Add("list");
     for (std::int32_t i = 0; i < list->Count(); ++i) {
         const tsprite* s = list->Items(i);
-        if (!s) continue;
+        // The fade-in of a started replay is drawn over the field and touches nothing else.
+        if (!s || dynamic_cast<const tfullscreenfilter*>(s)) continue;
         h.Add(typeid(*s).name());
         h.Add(s->State);
         h.Add(s->X);
@@ -152,11 +154,11 @@ TEST_P(ReplayRepeats, PlaybackShowsTheLiveGameFrameByFrame) {
     keys = {};
     keys[platform::DIK_Z] = keys[platform::DIK_LEFT] = 0x80;
     platform::SetKeyboardStateForTest(&keys);
-    std::int32_t recordedScene = 0;
-    ASSERT_TRUE(LoadReplay(*form, file, recordedScene));
-    EXPECT_EQ(recordedScene, scene);
-    form->StartGame(true, recordedScene);
+    // Started as a file dropped on the window is: loaded, then started two frames later.
+    ASSERT_TRUE(DropFiles(*form, {file}));
+    for (int f = 0; f < 5 && !form->Replaying; ++f) form->GameTick();
     ASSERT_EQ(form->Replaying, 1);
+    ASSERT_EQ(form->Scene, scene);
 
     int firstDifference = -1;
     for (std::size_t f = 0; f < live.size() && firstDifference < 0; ++f) {
