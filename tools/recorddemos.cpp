@@ -22,23 +22,17 @@ namespace {
 // Most frames of a course: a ship the script keeps alive ends the recording here.
 constexpr int kMaxFrames = 2700;
 
-// Shot in long bursts, the stick swept across the field with some up and down, lasers, blade
-// swings, rolls and reloads at their own periods. Never credit or start.
+// Shot in long bursts, the stick swept across the field with a drop back down after each sweep,
+// lasers, blade swings, rolls and reloads at their own periods. Never credit or start.
 std::array<std::uint8_t, 256> ScriptedKeys(int frame) {
     std::array<std::uint8_t, 256> keys{};
     const auto hold = [&keys](std::uint8_t key) { keys[key] = 0x80; };
     if (frame % 240 < 200) hold(platform::DIK_Z);
     switch (frame / 45 % 6) {
     case 0: hold(platform::DIK_LEFT); break;
-    case 1:
-        hold(platform::DIK_LEFT);
-        hold(platform::DIK_UP);
-        break;
+    case 1: hold(platform::DIK_DOWN); break;
     case 3: hold(platform::DIK_RIGHT); break;
-    case 4:
-        hold(platform::DIK_RIGHT);
-        hold(platform::DIK_DOWN);
-        break;
+    case 4: hold(platform::DIK_DOWN); break;
     default: break;
     }
     if (frame % 300 >= 100 && frame % 300 < 140) hold(platform::DIK_X);
