@@ -130,7 +130,7 @@ TEST_P(ReplayRepeats, PlaybackShowsTheLiveGameFrameByFrame) {
     std::vector<std::uint64_t> live;
     live.reserve(kFrames);
     std::int32_t topScore = 0, topKills = 0;
-    // The game ends by itself once the last ship is lost: the form then leaves the scene.
+    // A chapter whose last ship is lost goes back to the title some frames later: the run stops there.
     for (int f = 0; f < kFrames && form->Scene == scene; ++f) {
         keys = ScriptedKeys(f);
         platform::SetKeyboardStateForTest(&keys);
@@ -147,7 +147,8 @@ TEST_P(ReplayRepeats, PlaybackShowsTheLiveGameFrameByFrame) {
     EXPECT_GT(form->Recorder->Count(), 0);
 
     const std::string file = ReplayFileName(Level, scene);
-    if (form->Scene == scene) form->EndGame();
+    // The loss of the last ship has ended and saved the game already.
+    if (form->Lives >= 0) form->EndGame();
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
 
     // Live keys now differ from the recorded ones: the playback must not read them.
