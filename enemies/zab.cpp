@@ -4,7 +4,7 @@
 #include "sheets/bitmapcontroler.h"
 #include "sprites/effectsupport.h"
 #include "sprites/spriteindices.h"
-#include "sprites/vertexarrays.h"
+#include "sprites/sharedscenery.h"
 #include "support/rand_mt_d5.h"
 
 namespace {

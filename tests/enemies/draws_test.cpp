@@ -8,7 +8,7 @@
 #include "enemies/trapshot.h"
 #include "enemies/zab.h"
 #include "sprites/spritelist.h"
-#include "sprites/vertexarrays.h"
+#include "sprites/sharedscenery.h"
 #include "tests/sheets/sheetkit.h"
 
 #include <functional>
