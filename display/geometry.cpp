@@ -12,7 +12,6 @@ constexpr ext Pi = 3.14159265358979323846264338327950288L;
 float sin1024[1024], cos1024[1024];
 float sin4096[4096], cos4096[4096];
 
-float Single(ext x) { return static_cast<float>(x); }
 
 // Filled before any other start-up code runs. The sines and cosines are glibc's
 // extended-precision sinl and cosl.

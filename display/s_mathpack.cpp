@@ -10,7 +10,6 @@ constexpr ext Pi = 3.14159265358979323846264338327950288L;
 
 float mathSin[4096], mathCos[4096];
 
-float Single(ext x) { return static_cast<float>(x); }
 
 // Same rule and source (sinl, cosl) as the geometry unit's 4096-step tables.
 [[gnu::constructor(101)]] void FillTables() {

@@ -13,7 +13,6 @@
 #include "support/rand_mt_d5.h"
 
 namespace {
-float Single(ext x) { return static_cast<float>(x); }
 std::int16_t Turn(std::int32_t angle) { return static_cast<std::int16_t>(angle); }
 } // namespace
 

@@ -7,7 +7,6 @@
 #include "support/rand_mt_d5.h"
 
 namespace {
-float Single(ext x) { return static_cast<float>(x); }
 std::int32_t RoundToInt(ext x) { return static_cast<std::int32_t>(Round(x)); }
 } // namespace
 

@@ -11,7 +11,6 @@
 #include <cstdlib>
 
 namespace {
-float Single(ext x) { return static_cast<float>(x); }
 } // namespace
 
 tspreadbombshot::tspreadbombshot(std::int32_t x, std::int32_t y, TFloatPoint velocity, TPoint target,

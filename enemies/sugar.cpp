@@ -12,7 +12,6 @@
 
 namespace {
 
-float Single(ext x) { return static_cast<float>(x); }
 
 TFloatPoint TowardCentre(ext x, ext y) {
     return {Single(FieldCentreX - x), Single(FieldCentreY - y)};

@@ -33,7 +33,6 @@
 
 namespace {
 
-float Single(ext x) { return static_cast<float>(x); }
 std::int16_t Turn(std::int32_t angle) { return static_cast<std::int16_t>(angle); }
 
 std::int32_t PictureWidth(std::int32_t index) { return BitmapControler ? BitmapControler->GetWidth(index) : 0; }

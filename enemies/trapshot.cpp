@@ -11,7 +11,6 @@
 #include <cstdlib>
 
 namespace {
-float Single(ext x) { return static_cast<float>(x); }
 
 constexpr std::int16_t kFanOfFive[5] = {-256, -128, 0, 128, 256};
 constexpr std::int16_t kFanOfFour[4] = {-192, -64, 64, 192};

@@ -8,7 +8,6 @@
 #include "support/rand_mt_d5.h"
 
 namespace {
-float Single(ext x) { return static_cast<float>(x); }
 } // namespace
 
 tzab::tzab(std::int32_t x, std::int32_t y, std::int32_t value) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-float Single(ext x) { return static_cast<float>(x); }
 
 void Play(const char* key) {
     if (SoundDriver) SoundDriver->PlaySE(key);

@@ -6,7 +6,6 @@
 
 namespace {
 
-float Single(ext x) { return static_cast<float>(x); }
 
 } // namespace
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-float Single(ext x) { return static_cast<float>(x); }
 
 bool IsZero(TFloatPoint v) { return v.X == 0 && v.Y == 0; }
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-float Single(ext x) { return static_cast<float>(x); }
 
 std::int32_t RoundToInt(ext x) { return static_cast<std::int32_t>(Round(x)); }
 

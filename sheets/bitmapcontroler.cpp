@@ -21,7 +21,6 @@
 
 namespace {
 
-float Single(ext x) { return static_cast<float>(x); }
 
 constexpr const char* kTexturePreference = "ARGB8888;ARGB6666;ARGB4444";
 

@@ -17,7 +17,6 @@ void PlaySE(const char* key) {
     if (SoundDriver) SoundDriver->PlaySE(key);
 }
 
-float Single(ext x) { return static_cast<float>(x); }
 
 // A filled rectangle with its outline.
 void Box(tframedevice& device, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,

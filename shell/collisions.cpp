@@ -40,7 +40,6 @@
 
 namespace {
 
-float Single(ext x) { return static_cast<float>(x); }
 
 // Score and gauge add as 32-bit integers that wrap.
 std::int32_t Add32(std::int32_t a, std::int64_t b) {

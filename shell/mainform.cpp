@@ -49,7 +49,6 @@ namespace {
 
 constexpr ext kPi = 3.14159265358979323846264338327950288L;
 
-float Single(ext x) { return static_cast<float>(x); }
 
 constexpr std::uint8_t kKeyTopLeft = 0;
 constexpr std::uint8_t kKeyBottomRight = 3;

@@ -9,7 +9,6 @@
 
 namespace {
 
-float Single(ext x) { return static_cast<float>(x); }
 
 std::int32_t Next(std::int32_t n) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) + 1u); }
 

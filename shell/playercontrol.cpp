@@ -23,7 +23,6 @@
 
 namespace {
 
-float Single(ext x) { return static_cast<float>(x); }
 std::int32_t Sign(std::int32_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 void ForEachSight(void (*f)(tlockonsite&)) {

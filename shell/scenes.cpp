@@ -38,7 +38,6 @@ namespace {
 
 constexpr ext kPi = 3.14159265358979323846264338327950288L;
 
-float Single(ext x) { return static_cast<float>(x); }
 float TimesPi(float k) { return Single(kPi * k); }
 
 constexpr std::uint8_t kKeyTopLeft = 0;

@@ -24,7 +24,6 @@ namespace {
 
 constexpr ext Pi = 3.14159265358979323846264338327950288L;
 
-float Single(ext x) { return static_cast<float>(x); }
 
 std::int32_t PictureWidth(std::int32_t sprite) { return BitmapControler ? BitmapControler->GetWidth(sprite) : -1; }
 std::int32_t PictureHeight(std::int32_t sprite) { return BitmapControler ? BitmapControler->GetHeight(sprite) : -1; }

@@ -25,7 +25,6 @@ constexpr std::int32_t kFullShotAmmo = 512;
 constexpr std::int32_t kFullRayAmmo = 64;
 constexpr std::int32_t kCooldown = 60;
 
-float Single(ext x) { return static_cast<float>(x); }
 
 void AddRing(std::int32_t x, std::int32_t y, std::int32_t life) {
     Effects->Add(Make<tshockwave2d>(x, y, TFloatPoint{0.0f, 0.0f}, life, 1024, Sprite187));

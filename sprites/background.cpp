@@ -10,7 +10,6 @@
 
 namespace {
 
-float Single(ext x) { return static_cast<float>(x); }
 
 // Each walk of the grid takes a few steps; the bound only guards against a position or pitch
 // that would never reach the edge (NaN, a pitch of 0).

@@ -5,7 +5,6 @@
 
 namespace {
 
-float Single(ext x) { return static_cast<float>(x); }
 
 void MultiplyBy(TVec3& v, ext f) {
     v.X = Single(v.X * f);

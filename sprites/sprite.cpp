@@ -8,7 +8,6 @@ std::int32_t SerialCounter = 0;
 
 namespace {
 
-float Single(ext x) { return static_cast<float>(x); }
 
 // Counters of the game wrap instead of overflowing.
 std::int32_t Next(std::int32_t n) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) + 1u); }

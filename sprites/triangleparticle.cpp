@@ -14,7 +14,6 @@ namespace {
 
 constexpr ext Pi = 3.14159265358979323846264338327950288L;
 
-float Single(ext x) { return static_cast<float>(x); }
 
 } // namespace
 

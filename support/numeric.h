@@ -10,3 +10,6 @@ static_assert(LDBL_MANT_DIG == 64, "extended precision needs the x87 80-bit long
 
 // Float to integer: round to nearest, ties to even (the default rounding mode, never changed).
 inline std::int64_t Round(ext x) { return std::llrint(x); }
+
+// Stores an extended-precision value as a single, rounding to nearest.
+inline float Single(ext x) { return static_cast<float>(x); }

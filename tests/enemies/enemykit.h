@@ -17,7 +17,6 @@
 
 namespace enemykit {
 
-inline float Single(long double x) { return static_cast<float>(x); }
 inline std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // The words of the game stream from a seed, taken apart from the code under test; the stream is

@@ -23,7 +23,6 @@ using playerkit::GameFixture;
 using playerkit::MembersOf;
 using playerkit::SoundFixture;
 
-float Single(long double x) { return static_cast<float>(x); }
 
 // ---- shot ----
 

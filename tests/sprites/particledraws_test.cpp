@@ -30,7 +30,6 @@ using platform::D3DPT_TRIANGLESTRIP;
 
 constexpr long double kPi = 3.14159265358979323846264338327950288L;
 
-float Single(long double x) { return static_cast<float>(x); }
 std::int32_t RoundInt(long double x) { return static_cast<std::int32_t>(std::nearbyintl(x)); }
 
 std::string Named(const std::string& line) {

@@ -29,7 +29,6 @@ namespace {
 
 constexpr long double kPi = 3.14159265358979323846264338327950288L;
 
-float Single(long double x) { return static_cast<float>(x); }
 
 std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
