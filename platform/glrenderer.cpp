@@ -254,6 +254,10 @@ bool KeyAsBlack(const DrawState& s) {
 // Half a pixel less a little: from an integer position to just inside D3D's pixel centre.
 constexpr float kCentreNudge = 0.5f - 1.0f / 256.0f;
 
+// How much sent work makes the rasterizer start on it (see StartRasterizing).
+constexpr std::size_t kStartTriangles = 2048;
+constexpr double kStartPixels = 256.0 * 1024.0;
+
 std::map<std::uint32_t, std::weak_ptr<GlRenderer>>& Registry() {
     static std::map<std::uint32_t, std::weak_ptr<GlRenderer>> registry;
     return registry;
@@ -751,6 +755,16 @@ void GlRenderer::Append(const GpuVertex* vertices, std::size_t vertexCount, cons
     const std::size_t at = batch_.indices.size();
     batch_.indices.resize(at + indexCount);
     for (std::size_t i = 0; i < indexCount; ++i) batch_.indices[at + i] = indices[i] + base;
+    if (batch_.state.mode != kModeUntransformed && vertexCount > 0) {
+        float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
+        for (std::size_t i = 1; i < vertexCount; ++i) {
+            x0 = std::min(x0, vertices[i].x);
+            x1 = std::max(x1, vertices[i].x);
+            y0 = std::min(y0, vertices[i].y);
+            y1 = std::max(y1, vertices[i].y);
+        }
+        batch_.pixels += static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0);
+    }
 }
 
 void GlRenderer::FlushIfUses(const SurfaceCore& surface) {
@@ -882,14 +896,24 @@ void GlRenderer::Flush() {
                                      : b.state.primitive == kPoints ? GL_POINTS
                                                                     : GL_TRIANGLES;
             glDrawElements(primitive, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, nullptr);
+            sentTriangles_ += b.indices.size() / 3;
+            sentPixels_ += std::min(b.pixels, static_cast<double>(target.width) * target.height * 4.0);
+            if (sentTriangles_ >= kStartTriangles || sentPixels_ >= kStartPixels) StartRasterizing();
         }
     }
     b.vertices.clear();
     b.indices.clear();
     b.records.clear();
+    b.pixels = 0;
     b.target.reset();
     b.texture.reset();
     b.open = false;
+}
+
+void GlRenderer::StartRasterizing() {
+    glFlush();
+    sentTriangles_ = 0;
+    sentPixels_ = 0;
 }
 
 void GlRenderer::Present(SurfaceCore& target, const RECT& source) {
@@ -931,6 +955,8 @@ void GlRenderer::Present(SurfaceCore& target, const RECT& source) {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindSampler(0, 0);
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    sentTriangles_ = 0;
+    sentPixels_ = 0;
 }
 
 } // namespace platform

@@ -98,6 +98,7 @@ private:
     unsigned TextureFor(const DrawState& state, SurfaceCore& texture, bool fromSnapshot);
     void TakeSnapshot(SurfaceCore& target);
     void MarkDrawn(SurfaceCore& target, const RECT& rect);
+    void StartRasterizing();
     struct Program {
         unsigned id = 0;
         int uniforms[40] = {};
@@ -123,8 +124,13 @@ private:
         std::vector<GpuVertex> vertices;
         std::vector<std::uint32_t> indices;
         std::vector<float> records;
+        double pixels = 0; // screen-space draws: the area their rectangles cover
     } batch_;
     std::vector<std::uint32_t> convert_;
+    // Work sent since the rasterizer was last told to start: once there is enough, it starts on it
+    // while the next draws are still being collected, rather than all at once when the picture is needed.
+    std::size_t sentTriangles_ = 0;
+    double sentPixels_ = 0;
 };
 
 } // namespace platform
