@@ -8,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -266,17 +268,26 @@ Scene& TheScene() {
     return scene;
 }
 
-void BM_BusyFrame(benchmark::State& state) {
+// Runs the frame for every iteration and reports the median of the single frame times beside the
+// mean that the library measures: one frame held up by the machine does not move the median.
+void RunFrames(benchmark::State& state, bool readBack) {
     Scene& scene = TheScene();
-    for (auto _ : state) scene.Frame(false);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        scene.Frame(readBack);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (times.empty()) return;
+    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+    state.counters["frame_median_ms"] = times[times.size() / 2];
 }
+
+void BM_BusyFrame(benchmark::State& state) { RunFrames(state, false); }
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same frame finished: the back buffer read back (what a snapshot or a lock costs on top).
-void BM_BusyFrameReadBack(benchmark::State& state) {
-    Scene& scene = TheScene();
-    for (auto _ : state) scene.Frame(true);
-}
+void BM_BusyFrameReadBack(benchmark::State& state) { RunFrames(state, true); }
 BENCHMARK(BM_BusyFrameReadBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
