@@ -257,6 +257,8 @@ constexpr float kCentreNudge = 0.5f - 1.0f / 256.0f;
 // How much sent work makes the rasterizer start on it (see StartRasterizing).
 constexpr std::size_t kStartTriangles = 2048;
 constexpr double kStartPixels = 256.0 * 1024.0;
+// How large an untextured screen-space batch must be to be filled without the Z buffer attached.
+constexpr double kFlatPixels = 64.0 * 1024.0;
 
 std::map<std::uint32_t, std::weak_ptr<GlRenderer>>& Registry() {
     static std::map<std::uint32_t, std::weak_ptr<GlRenderer>> registry;
@@ -362,7 +364,9 @@ unsigned MakeTexture(int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(1, width), std::max(1, height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+    // Unsized, so that the storage takes the byte order of the pixels (B, G, R, A): the rasterizer's
+    // fast path for screen-aligned rectangles works on that order only.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, std::max(1, width), std::max(1, height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
                  nullptr);
     return texture;
 }
@@ -501,6 +505,9 @@ void GlRenderer::MakeTarget(SurfaceCore& target) {
     FpuGuard fpu;
     if (!Current() || target.framebuffer) return;
     target.colour = MakeTexture(target.width, target.height);
+    glGenFramebuffers(1, &target.flatFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.flatFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);
     glGenFramebuffers(1, &target.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);
@@ -597,9 +604,11 @@ void GlRenderer::Forget(SurfaceCore& surface) {
         unsigned textures[] = {surface.texture, surface.colour, surface.snapshot, surface.blackened};
         glDeleteTextures(4, textures);
         if (surface.framebuffer) glDeleteFramebuffers(1, &surface.framebuffer);
+        if (surface.flatFramebuffer) glDeleteFramebuffers(1, &surface.flatFramebuffer);
         if (surface.depthBuffer) glDeleteRenderbuffers(1, &surface.depthBuffer);
     }
     surface.texture = surface.colour = surface.snapshot = surface.framebuffer = surface.depthBuffer = 0;
+    surface.flatFramebuffer = 0;
     surface.blackened = 0;
     surface.textureDirty = surface.blackenedDirty = true;
     surface.snapshotValid = false;
@@ -878,7 +887,12 @@ void GlRenderer::Flush() {
             if (b.state.lighting && b.state.mode == kModeUntransformed) variant |= kLighting;
         }
         if (const Program* program = ProgramFor(variant)) {
-            glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+            // Large untextured screen rectangles without Z go through the target's framebuffer
+            // without the Z buffer, where the rasterizer fills rectangles on its fast path; the
+            // switch costs a new pass, so small draws stay where they are.
+            const bool flat = texture == 0 && b.state.mode == kModePretransformed &&
+                              !(b.state.zEnable && target.depth) && b.pixels >= kFlatPixels;
+            glBindFramebuffer(GL_FRAMEBUFFER, flat ? target.flatFramebuffer : target.framebuffer);
             glViewport(0, 0, target.width, target.height);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glUseProgram(program->id);

@@ -605,5 +605,42 @@ TEST_F(FullScreen16, BackBufferIsRgb565AndPresentsWithoutLoss) {
     EXPECT_EQ(ScreenBitsPerPixel(), 32);
 }
 
+// Large untextured screen rectangles drawn without the Z test are filled on the rasterizer's
+// rectangle path; the picture must be the one of the general path, taken here by a Z test that
+// always passes. Eight rectangles a batch make a fill as large as a fade or a panel.
+TEST_F(D3DFixture, LargeScreenFillsMatchTheGeneralPath) {
+    auto draw = [&](bool zTest) {
+        device->SetRenderState(D3DRENDERSTATE_ZENABLE, zTest ? D3DZB_TRUE : D3DZB_FALSE);
+        device->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
+        device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
+        ClearAll(0x102030);
+        auto rects = [&](D3DCOLOR a, D3DCOLOR b, D3DCOLOR c, D3DCOLOR d) {
+            for (int i = 0; i < 8; ++i) {
+                const auto x = static_cast<float>(i * 2), y = static_cast<float>(i);
+                D3DTLVERTEX v[4] = {TL(x, y, a), TL(x + 110, y, b), TL(x, y + 80, c), TL(x + 110, y + 80, d)};
+                device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kTLVertex, v, 4, 0);
+            }
+        };
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+        rects(0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF);
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        rects(0x20FFFFFF, 0x80000000, 0x40FF8000, 0xC00080FF);
+        device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+        device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+        rects(0xFF102030, 0xFF000000, 0xFF030507, 0xFF201008);
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+        return Picture();
+    };
+    const TestImage general = draw(true), fast = draw(false);
+    int differ = 0;
+    for (std::size_t i = 0; i < fast.pixels.size(); ++i)
+        if (fast.pixels[i] != general.pixels[i]) ++differ;
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(fast.At(60, 45), general.At(127, 95));
+    EXPECT_EQ(fast.At(127, 95), Rgb(0x10, 0x20, 0x30));
+}
+
 } // namespace
 } // namespace d3dtest
