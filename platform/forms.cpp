@@ -1,5 +1,7 @@
 #include "platform/forms.h"
 
+#include "platform/glrenderer.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -99,7 +101,10 @@ TForm::~TForm() {
     DoDestroy();
     DestroyComponents(); // while the form and its window are still whole
     if (window_) {
-        if (window_->window) SDL_DestroyWindow(window_->window);
+        if (window_->window) {
+            GlRenderer::WindowClosing(window_->window);
+            SDL_DestroyWindow(window_->window);
+        }
         delete window_;
         window_ = nullptr;
     }

@@ -473,11 +473,13 @@ bool GlRenderer::Start(HRESULT* error) {
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    StartPresenter(); // without it the picture is shown from here
     return true;
 }
 
 GlRenderer::~GlRenderer() {
     FpuGuard fpu;
+    StopPresenter();
     if (Current()) {
         for (auto& [variant, program] : programs_) glDeleteProgram(program.id);
         glDeleteProgram(presentProgram_);
@@ -488,28 +490,31 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &ibo_);
         glDeleteBuffers(1, &recordBuffer_);
         glDeleteTextures(1, &recordTexture_);
-        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(helperWindow_ ? helperWindow_ : window_), nullptr);
     }
     if (context_) SDL_GL_DeleteContext(context_);
+    if (helperWindow_) SDL_DestroyWindow(static_cast<SDL_Window*>(helperWindow_));
     auto& registry = Registry();
     if (auto it = registry.find(windowId_); it != registry.end() && it->second.expired()) registry.erase(it);
 }
 
 bool GlRenderer::Current() {
     if (!context_ || SDL_GetWindowFromID(windowId_) != window_) return false;
-    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), context_);
+    if (SDL_GL_GetCurrentContext() != context_)
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(helperWindow_ ? helperWindow_ : window_), context_);
     return true;
 }
 
 void GlRenderer::MakeTarget(SurfaceCore& target) {
     FpuGuard fpu;
     if (!Current() || target.framebuffer) return;
+    AwaitPresenter();
     target.colour = MakeTexture(target.width, target.height);
     glGenFramebuffers(1, &target.flatFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, target.flatFramebuffer);
+    BindDrawFramebuffer(target.flatFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);
     glGenFramebuffers(1, &target.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    BindDrawFramebuffer(target.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -522,7 +527,8 @@ void GlRenderer::AttachDepth(SurfaceCore& target) {
     FpuGuard fpu;
     if (!Current() || !target.framebuffer) return;
     FlushIfUses(target);
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    AwaitPresenter();
+    BindDrawFramebuffer(target.framebuffer);
     SurfaceCore* z = target.depth.get();
     if (z && !z->depthBuffer) {
         z->renderer = shared_from_this();
@@ -543,6 +549,7 @@ void GlRenderer::ReadBack(SurfaceCore& target) {
     FpuGuard fpu;
     if (!Current() || !target.framebuffer) return;
     Flush();
+    AwaitPresenter();
     const std::size_t count = static_cast<std::size_t>(target.width) * target.height;
     convert_.resize(count);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
@@ -572,6 +579,7 @@ void GlRenderer::WriteBack(SurfaceCore& target) {
     FpuGuard fpu;
     if (!Current() || !target.framebuffer) return;
     Flush();
+    AwaitPresenter();
     Upload(target);
     DrawState state{};
     state.mode = kModeBlit;
@@ -601,6 +609,8 @@ void GlRenderer::Forget(SurfaceCore& surface) {
     FpuGuard fpu;
     FlushIfUses(surface);
     if (Current()) {
+        AwaitPresenter();
+        if (surface.framebuffer || surface.flatFramebuffer) boundFramebuffer_ = -1;
         unsigned textures[] = {surface.texture, surface.colour, surface.snapshot, surface.blackened};
         glDeleteTextures(4, textures);
         if (surface.framebuffer) glDeleteFramebuffers(1, &surface.framebuffer);
@@ -615,6 +625,7 @@ void GlRenderer::Forget(SurfaceCore& surface) {
 }
 
 void GlRenderer::Upload(SurfaceCore& surface) {
+    AwaitPresenter();
     if (!surface.renderer) surface.renderer = shared_from_this();
     if (!surface.texture) surface.texture = MakeTexture(surface.width, surface.height);
     Convert(surface, convert_);
@@ -625,6 +636,7 @@ void GlRenderer::Upload(SurfaceCore& surface) {
 }
 
 void GlRenderer::UploadBlackened(SurfaceCore& surface) {
+    AwaitPresenter();
     if (!surface.renderer) surface.renderer = shared_from_this();
     if (!surface.blackened) surface.blackened = MakeTexture(surface.width, surface.height);
     Convert(surface, convert_);
@@ -649,6 +661,7 @@ unsigned GlRenderer::TextureFor(const DrawState& state, SurfaceCore& texture, bo
 }
 
 void GlRenderer::TakeSnapshot(SurfaceCore& target) {
+    AwaitPresenter();
     if (!target.snapshot) target.snapshot = MakeTexture(target.width, target.height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
     glBindTexture(GL_TEXTURE_2D, target.snapshot);
@@ -704,7 +717,7 @@ void GlRenderer::Clear(SurfaceCore& target, const RECT& rect, bool colour, std::
     if (!Current() || !target.framebuffer) return;
     if (rect.right <= rect.left || rect.bottom <= rect.top) return;
     Flush();
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    BindDrawFramebuffer(target.framebuffer);
     glEnable(GL_SCISSOR_TEST);
     glScissor(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     GLbitfield mask = 0;
@@ -892,7 +905,7 @@ void GlRenderer::Flush() {
             // switch costs a new pass, so small draws stay where they are.
             const bool flat = texture == 0 && b.state.mode == kModePretransformed &&
                               !(b.state.zEnable && target.depth) && b.pixels >= kFlatPixels;
-            glBindFramebuffer(GL_FRAMEBUFFER, flat ? target.flatFramebuffer : target.framebuffer);
+            BindDrawFramebuffer(flat ? target.flatFramebuffer : target.framebuffer);
             glViewport(0, 0, target.width, target.height);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glUseProgram(program->id);
@@ -925,6 +938,7 @@ void GlRenderer::Flush() {
 }
 
 void GlRenderer::StartRasterizing() {
+    if (PresenterBusy()) return; // the last picture is not sent yet: this work must come after it
     glFlush();
     sentTriangles_ = 0;
     sentPixels_ = 0;
@@ -942,8 +956,28 @@ void GlRenderer::Present(SurfaceCore& target, const RECT& source) {
     if (static_cast<long long>(dw) * sh >= static_cast<long long>(dh) * sw) ow = static_cast<int>(static_cast<long long>(sw) * dh / sh);
     else oh = static_cast<int>(static_cast<long long>(sh) * dw / sw);
     const int ox = (dw - ow) / 2, oy = (dh - oh) / 2;
+    if (presenter_.joinable()) {
+        AwaitPresenter();
+        glFlush(); // the picture's last draws are sent before the thread is asked to show it
+        const float tw = static_cast<float>(target.width), th = static_cast<float>(target.height);
+        {
+            std::lock_guard lock(presentMutex_);
+            job_ = PresentJob{target.colour,
+                              {static_cast<float>(source.left) / tw, static_cast<float>(source.top) / th,
+                               static_cast<float>(source.right) / tw, static_cast<float>(source.bottom) / th},
+                              {ox, oy, ow, oh},
+                              ow < dw || oh < dh,
+                              ow == sw && oh == sh,
+                              {}};
+            jobPending_ = true;
+        }
+        presentSignal_.notify_all();
+        sentTriangles_ = 0;
+        sentPixels_ = 0;
+        return;
+    }
     // Drawn rather than blitted: a draw that samples the picture does not wait for it to be finished.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    BindDrawFramebuffer(0);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -971,6 +1005,164 @@ void GlRenderer::Present(SurfaceCore& target, const RECT& source) {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
     sentTriangles_ = 0;
     sentPixels_ = 0;
+}
+
+
+void GlRenderer::BindDrawFramebuffer(unsigned framebuffer) {
+    if (static_cast<long>(framebuffer) == boundFramebuffer_) return;
+    AwaitPresenter(); // another framebuffer sends what was drawn into the last one
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    boundFramebuffer_ = static_cast<long>(framebuffer);
+}
+
+bool GlRenderer::StartPresenter() {
+    auto* window = static_cast<SDL_Window*>(window_);
+    SDL_Window* helper = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!helper) return false;
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    SDL_GLContext shared = SDL_GL_CreateContext(window); // current here on the window for now
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    if (!shared || SDL_GL_MakeCurrent(helper, context_) != 0) {
+        if (shared) SDL_GL_DeleteContext(shared);
+        SDL_GL_MakeCurrent(window, context_);
+        SDL_DestroyWindow(helper);
+        return false;
+    }
+    helperWindow_ = helper;
+    presentContext_ = shared;
+    boundFramebuffer_ = -1;
+    glFlush(); // the objects made so far are seen by the other context
+    presenter_ = std::thread(&GlRenderer::PresenterLoop, this);
+    return true;
+}
+
+void GlRenderer::StopPresenter() {
+    if (!presenter_.joinable()) return;
+    {
+        std::lock_guard lock(presentMutex_);
+        presenterStop_ = true;
+    }
+    presentSignal_.notify_all();
+    presenter_.join();
+    presenterStop_ = false;
+    jobPending_ = false;
+    if (presentContext_) SDL_GL_DeleteContext(presentContext_);
+    presentContext_ = nullptr;
+}
+
+void GlRenderer::AwaitPresenter() {
+    if (!presenter_.joinable()) return;
+    std::unique_lock lock(presentMutex_);
+    presentSignal_.wait(lock, [this] { return !jobPending_; });
+}
+
+bool GlRenderer::PresenterBusy() {
+    if (!presenter_.joinable()) return false;
+    std::lock_guard lock(presentMutex_);
+    return jobPending_;
+}
+
+void GlRenderer::PresenterLoop() {
+    FpuGuard fpu;
+    auto* window = static_cast<SDL_Window*>(window_);
+    const bool current = SDL_GL_MakeCurrent(window, presentContext_) == 0;
+    unsigned vao = 0;
+    if (current) {
+        SDL_GL_SetSwapInterval(0);
+        glGenVertexArrays(1, &vao);
+    }
+    for (;;) {
+        PresentJob job;
+        {
+            std::unique_lock lock(presentMutex_);
+            presentSignal_.wait(lock, [this] { return jobPending_ || presenterStop_; });
+            if (!jobPending_) break;
+            job = job_;
+        }
+        if (current && job.task) {
+            job.task();
+        } else if (current) {
+            // Binding the picture waits until every draw sent before it is done.
+            glDisable(GL_SCISSOR_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            if (job.bars) {
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glViewport(job.viewport[0], job.viewport[1], job.viewport[2], job.viewport[3]);
+            glUseProgram(presentProgram_);
+            glUniform4f(presentSource_, job.source[0], job.source[1], job.source[2], job.source[3]);
+            const GLint filter = job.nearest ? GL_NEAREST : GL_LINEAR;
+            glSamplerParameteri(presentSampler_, GL_TEXTURE_MIN_FILTER, filter);
+            glSamplerParameteri(presentSampler_, GL_TEXTURE_MAG_FILTER, filter);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, job.texture);
+            glBindSampler(0, presentSampler_);
+            glBindVertexArray(vao);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            SDL_GL_SwapWindow(window);
+            glFlush();
+        }
+        {
+            std::lock_guard lock(presentMutex_);
+            jobPending_ = false;
+        }
+        presentSignal_.notify_all();
+    }
+    if (current) {
+        glDeleteVertexArrays(1, &vao);
+        SDL_GL_MakeCurrent(window, nullptr);
+    }
+}
+
+std::vector<std::uint32_t> GlRenderer::WindowPicture(int* width, int* height) {
+    FpuGuard fpu;
+    std::vector<std::uint32_t> pixels;
+    *width = *height = 0;
+    if (!Current()) return pixels;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &dw, &dh);
+    if (dw <= 0 || dh <= 0) return pixels;
+    std::vector<std::uint32_t> rows(static_cast<std::size_t>(dw) * dh);
+    auto read = [&] {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, dw, dh, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    };
+    if (presenter_.joinable()) {
+        AwaitPresenter();
+        {
+            std::lock_guard lock(presentMutex_);
+            job_ = PresentJob{};
+            job_.task = read;
+            jobPending_ = true;
+        }
+        presentSignal_.notify_all();
+        AwaitPresenter();
+    } else {
+        Flush();
+        read();
+    }
+    pixels.resize(rows.size());
+    for (int y = 0; y < dh; ++y)
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * dw,
+                    rows.data() + static_cast<std::size_t>(dh - 1 - y) * dw, static_cast<std::size_t>(dw) * 4);
+    *width = dw;
+    *height = dh;
+    return pixels;
+}
+
+void GlRenderer::WindowClosing(void* sdlWindow) {
+    if (!sdlWindow) return;
+    auto& registry = Registry();
+    const auto it = registry.find(SDL_GetWindowID(static_cast<SDL_Window*>(sdlWindow)));
+    if (it == registry.end()) return;
+    if (auto renderer = it->second.lock()) {
+        FpuGuard fpu;
+        renderer->StopPresenter();
+    }
 }
 
 } // namespace platform

@@ -7,9 +7,13 @@
 #include "platform/ddraw.h"
 #include "platform/surfacecore.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -84,6 +88,11 @@ public:
 
     // Shows the source rectangle of the target in the window, scaled with its aspect kept.
     void Present(SurfaceCore& target, const RECT& source);
+    // What the window shows (rows from the top, 0xAARRGGBB), as wide and high as its drawable; for
+    // tests, with a window whose picture stays after it is shown (the headless one).
+    std::vector<std::uint32_t> WindowPicture(int* width, int* height);
+    // Before the window goes: the presenting thread lets go of it.
+    static void WindowClosing(void* sdlWindow);
     void Flush();
     // Sends the batch when it reads or writes the surface (before the surface's pixels change).
     void FlushIfUses(const SurfaceCore& surface);
@@ -99,6 +108,16 @@ private:
     void TakeSnapshot(SurfaceCore& target);
     void MarkDrawn(SurfaceCore& target, const RECT& rect);
     void StartRasterizing();
+    // Presenting on a thread of its own, with a second context that shares the pictures: showing a
+    // picture waits until it is drawn, and that wait then holds up only that thread. The main context
+    // draws on a hidden window of its own meanwhile. Until the thread has sent its draw of the
+    // picture, nothing more may be sent to the rasterizer from here (it draws in the order sent).
+    bool StartPresenter();
+    void StopPresenter();
+    void PresenterLoop();
+    void AwaitPresenter();
+    bool PresenterBusy();
+    void BindDrawFramebuffer(unsigned framebuffer);
     struct Program {
         unsigned id = 0;
         int uniforms[40] = {};
@@ -131,6 +150,21 @@ private:
     // while the next draws are still being collected, rather than all at once when the picture is needed.
     std::size_t sentTriangles_ = 0;
     double sentPixels_ = 0;
+
+    void* helperWindow_ = nullptr;
+    void* presentContext_ = nullptr;
+    std::thread presenter_;
+    std::mutex presentMutex_;
+    std::condition_variable presentSignal_;
+    struct PresentJob {
+        unsigned texture = 0;
+        float source[4] = {};
+        int viewport[4] = {};
+        bool bars = false, nearest = true;
+        std::function<void()> task; // run there in place of showing a picture
+    } job_;
+    bool jobPending_ = false, presenterStop_ = false;
+    long boundFramebuffer_ = -1;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 // The Direct3D device drawing into the back buffer, rendered headless and read back through Lock.
 #include "tests/platform/d3dfixture.h"
+#include "platform/glrenderer.h"
 
 #include "platform/d3drm.h"
 
@@ -640,6 +641,42 @@ TEST_F(D3DFixture, LargeScreenFillsMatchTheGeneralPath) {
     EXPECT_EQ(differ, 0);
     EXPECT_NE(fast.At(60, 45), general.At(127, 95));
     EXPECT_EQ(fast.At(127, 95), Rgb(0x10, 0x20, 0x30));
+}
+
+// Showing the back buffer puts its picture in the window, the newest one each time, kept in its
+// aspect with black bars beside it when the window is wider.
+TEST_F(D3DFixture, PresentShowsTheNewestPictureInTheWindow) {
+    HRESULT error = DD_OK;
+    const auto renderer = GlRenderer::ForWindow(form->SdlWindow(), &error);
+    ASSERT_TRUE(renderer);
+    auto show = [&](D3DCOLOR colour) {
+        ClearAll(colour);
+        ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    };
+    int width = 0, height = 0;
+    for (const D3DCOLOR colour : {0xFF0000u, 0x00FF00u, 0x0000FFu}) {
+        show(colour);
+        const std::vector<std::uint32_t> window = renderer->WindowPicture(&width, &height);
+        ASSERT_EQ(width, kWidth);
+        ASSERT_EQ(height, kHeight);
+        EXPECT_EQ(window[0] & 0xFFFFFF, colour);
+        EXPECT_EQ(window[window.size() - 1] & 0xFFFFFF, colour);
+    }
+    // A picture drawn over part of the last one shows both, the right way up.
+    FillTL(device, 0, 0, 64, 10, 0xFFFFFFFF);
+    ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    std::vector<std::uint32_t> window = renderer->WindowPicture(&width, &height);
+    EXPECT_EQ(window[static_cast<std::size_t>(5) * width + 10] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(window[static_cast<std::size_t>(50) * width + 100] & 0xFFFFFF, 0x0000FFu);
+    form->SetBounds(0, 0, kWidth * 2, kHeight);
+    show(0x808080);
+    window = renderer->WindowPicture(&width, &height);
+    ASSERT_EQ(width, kWidth * 2);
+    // The headless window keeps the surface it was made with: look only at its first 128 columns.
+    EXPECT_EQ(window[static_cast<std::size_t>(48) * width + 10] & 0xFFFFFF, 0u);
+    EXPECT_EQ(window[static_cast<std::size_t>(48) * width + 63] & 0xFFFFFF, 0u);
+    EXPECT_EQ(window[static_cast<std::size_t>(48) * width + 64] & 0xFFFFFF, 0x808080u);
+    EXPECT_EQ(window[static_cast<std::size_t>(48) * width + 120] & 0xFFFFFF, 0x808080u);
 }
 
 } // namespace
