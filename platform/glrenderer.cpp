@@ -956,55 +956,63 @@ void GlRenderer::Present(SurfaceCore& target, const RECT& source) {
     if (static_cast<long long>(dw) * sh >= static_cast<long long>(dh) * sw) ow = static_cast<int>(static_cast<long long>(sw) * dh / sh);
     else oh = static_cast<int>(static_cast<long long>(sh) * dw / sw);
     const int ox = (dw - ow) / 2, oy = (dh - oh) / 2;
+    const float tw = static_cast<float>(target.width), th = static_cast<float>(target.height);
+    PresentJob job;
+    job.texture = target.colour;
+    job.source[0] = static_cast<float>(source.left) / tw;
+    job.source[1] = static_cast<float>(source.top) / th;
+    job.source[2] = static_cast<float>(source.right) / tw;
+    job.source[3] = static_cast<float>(source.bottom) / th;
+    job.viewport[0] = ox;
+    job.viewport[1] = oy;
+    job.viewport[2] = ow;
+    job.viewport[3] = oh;
+    job.bars = ow < dw || oh < dh;
+    job.nearest = ow == sw && oh == sh;
+    sentTriangles_ = 0;
+    sentPixels_ = 0;
     if (presenter_.joinable()) {
         AwaitPresenter();
         glFlush(); // the picture's last draws are sent before the thread is asked to show it
-        const float tw = static_cast<float>(target.width), th = static_cast<float>(target.height);
         {
             std::lock_guard lock(presentMutex_);
-            job_ = PresentJob{target.colour,
-                              {static_cast<float>(source.left) / tw, static_cast<float>(source.top) / th,
-                               static_cast<float>(source.right) / tw, static_cast<float>(source.bottom) / th},
-                              {ox, oy, ow, oh},
-                              ow < dw || oh < dh,
-                              ow == sw && oh == sh,
-                              {}};
+            job_ = std::move(job);
             jobPending_ = true;
         }
         presentSignal_.notify_all();
-        sentTriangles_ = 0;
-        sentPixels_ = 0;
         return;
     }
-    // Drawn rather than blitted: a draw that samples the picture does not wait for it to be finished.
     BindDrawFramebuffer(0);
+    ShowPicture(job, presentVao_);
+}
+
+// Draws the picture over the viewport, its top row at the top of the window, and shows it. Drawn
+// rather than blitted: a draw that samples the picture does not wait for it to be finished.
+void GlRenderer::ShowPicture(const PresentJob& job, unsigned vao) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (ow < dw || oh < dh) {
+    if (job.bars) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    glViewport(ox, oy, ow, oh);
+    glViewport(job.viewport[0], job.viewport[1], job.viewport[2], job.viewport[3]);
     glUseProgram(presentProgram_);
-    const float tw = static_cast<float>(target.width), th = static_cast<float>(target.height);
-    glUniform4f(presentSource_, static_cast<float>(source.left) / tw, static_cast<float>(source.top) / th,
-                static_cast<float>(source.right) / tw, static_cast<float>(source.bottom) / th);
-    const GLint filter = ow == sw && oh == sh ? GL_NEAREST : GL_LINEAR;
+    glUniform4f(presentSource_, job.source[0], job.source[1], job.source[2], job.source[3]);
+    const GLint filter = job.nearest ? GL_NEAREST : GL_LINEAR;
     glSamplerParameteri(presentSampler_, GL_TEXTURE_MIN_FILTER, filter);
     glSamplerParameteri(presentSampler_, GL_TEXTURE_MAG_FILTER, filter);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, target.colour);
+    glBindTexture(GL_TEXTURE_2D, job.texture);
     glBindSampler(0, presentSampler_);
-    glBindVertexArray(presentVao_);
+    glBindVertexArray(vao);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
-    sentTriangles_ = 0;
-    sentPixels_ = 0;
 }
 
 
@@ -1082,28 +1090,7 @@ void GlRenderer::PresenterLoop() {
         if (current && job.task) {
             job.task();
         } else if (current) {
-            // Binding the picture waits until every draw sent before it is done.
-            glDisable(GL_SCISSOR_TEST);
-            glDisable(GL_BLEND);
-            glDisable(GL_DEPTH_TEST);
-            glDisable(GL_CULL_FACE);
-            if (job.bars) {
-                glClearColor(0, 0, 0, 1);
-                glClear(GL_COLOR_BUFFER_BIT);
-            }
-            glViewport(job.viewport[0], job.viewport[1], job.viewport[2], job.viewport[3]);
-            glUseProgram(presentProgram_);
-            glUniform4f(presentSource_, job.source[0], job.source[1], job.source[2], job.source[3]);
-            const GLint filter = job.nearest ? GL_NEAREST : GL_LINEAR;
-            glSamplerParameteri(presentSampler_, GL_TEXTURE_MIN_FILTER, filter);
-            glSamplerParameteri(presentSampler_, GL_TEXTURE_MAG_FILTER, filter);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, job.texture);
-            glBindSampler(0, presentSampler_);
-            glBindVertexArray(vao);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            glBindTexture(GL_TEXTURE_2D, 0);
-            SDL_GL_SwapWindow(window);
+            ShowPicture(job, vao); // binding the picture waits until every draw sent before it is done
             glFlush();
         }
         {

@@ -118,6 +118,8 @@ private:
     void AwaitPresenter();
     bool PresenterBusy();
     void BindDrawFramebuffer(unsigned framebuffer);
+    struct PresentJob;
+    void ShowPicture(const PresentJob& job, unsigned vao);
     struct Program {
         unsigned id = 0;
         int uniforms[40] = {};
