@@ -508,7 +508,6 @@ bool GlRenderer::Current() {
 void GlRenderer::MakeTarget(SurfaceCore& target) {
     FpuGuard fpu;
     if (!Current() || target.framebuffer) return;
-    AwaitPresenter();
     target.colour = MakeTexture(target.width, target.height);
     glGenFramebuffers(1, &target.flatFramebuffer);
     BindDrawFramebuffer(target.flatFramebuffer);
@@ -1014,7 +1013,6 @@ void GlRenderer::ShowPicture(const PresentJob& job, unsigned vao) {
     glBindTexture(GL_TEXTURE_2D, 0);
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
 }
-
 
 void GlRenderer::BindDrawFramebuffer(unsigned framebuffer) {
     if (static_cast<long>(framebuffer) == boundFramebuffer_) return;
