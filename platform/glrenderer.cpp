@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -413,6 +414,11 @@ std::shared_ptr<GlRenderer> GlRenderer::ForWindow(void* sdlWindow, HRESULT* erro
 
 bool GlRenderer::Start(HRESULT* error) {
     FpuGuard fpu;
+    // The rasterizer allocates and frees large blocks with every frame: keeping freed memory in the
+    // heap spares the page faults of giving it back and taking it again, and the other threads the
+    // interruptions that each return of memory costs them.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     context_ = SDL_GL_CreateContext(static_cast<SDL_Window*>(window_));
     if (!context_) {
         std::fprintf(stderr, "no OpenGL 3.3 context: %s\n", SDL_GetError());
@@ -982,12 +988,13 @@ void GlRenderer::Present(SurfaceCore& target, const RECT& source) {
         return;
     }
     BindDrawFramebuffer(0);
-    ShowPicture(job, presentVao_);
+    DrawPicture(job, presentVao_);
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
 }
 
-// Draws the picture over the viewport, its top row at the top of the window, and shows it. Drawn
-// rather than blitted: a draw that samples the picture does not wait for it to be finished.
-void GlRenderer::ShowPicture(const PresentJob& job, unsigned vao) {
+// Draws the picture over the viewport, its top row at the top of the window. Drawn rather than
+// blitted: a draw that samples the picture does not wait for it to be finished.
+void GlRenderer::DrawPicture(const PresentJob& job, unsigned vao) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -1011,7 +1018,6 @@ void GlRenderer::ShowPicture(const PresentJob& job, unsigned vao) {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindSampler(0, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
 }
 
 void GlRenderer::BindDrawFramebuffer(unsigned framebuffer) {
@@ -1085,10 +1091,10 @@ void GlRenderer::PresenterLoop() {
             if (!jobPending_) break;
             job = job_;
         }
-        if (current && job.task) {
-            job.task();
-        } else if (current) {
-            ShowPicture(job, vao); // binding the picture waits until every draw sent before it is done
+        const bool picture = current && !job.task;
+        if (current && job.task) job.task();
+        if (picture) {
+            DrawPicture(job, vao); // binding the picture waits until every draw sent before it is done
             glFlush();
         }
         {
@@ -1096,6 +1102,8 @@ void GlRenderer::PresenterLoop() {
             jobPending_ = false;
         }
         presentSignal_.notify_all();
+        // Sent: the next frame's draws may follow it to the rasterizer while the window is updated.
+        if (picture) SDL_GL_SwapWindow(window);
     }
     if (current) {
         glDeleteVertexArrays(1, &vao);

@@ -119,7 +119,7 @@ private:
     bool PresenterBusy();
     void BindDrawFramebuffer(unsigned framebuffer);
     struct PresentJob;
-    void ShowPicture(const PresentJob& job, unsigned vao);
+    void DrawPicture(const PresentJob& job, unsigned vao);
     struct Program {
         unsigned id = 0;
         int uniforms[40] = {};

@@ -7,6 +7,7 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace d3dtest {
@@ -677,6 +678,43 @@ TEST_F(D3DFixture, PresentShowsTheNewestPictureInTheWindow) {
     EXPECT_EQ(window[static_cast<std::size_t>(48) * width + 63] & 0xFFFFFF, 0u);
     EXPECT_EQ(window[static_cast<std::size_t>(48) * width + 64] & 0xFFFFFF, 0x808080u);
     EXPECT_EQ(window[static_cast<std::size_t>(48) * width + 120] & 0xFFFFFF, 0x808080u);
+}
+
+TEST_F(D3DFixture, WindowOfThePictureSizeShowsItPixelForPixel) {
+    HRESULT error = DD_OK;
+    const auto renderer = GlRenderer::ForWindow(form->SdlWindow(), &error);
+    ASSERT_TRUE(renderer);
+    ClearAll(0);
+    DDSURFACEDESC2 l;
+    ASSERT_EQ(back->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t c = Rgb((x * 2) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF);
+            std::memcpy(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch + x * 4, &c, 4);
+        }
+    ASSERT_EQ(back->Unlock(nullptr), DD_OK);
+    FillTL(device, 20, 30, 52, 62, 0xFFFFFF00); // and a draw over the written pixels
+    const TestImage picture = Picture();
+    int width = 0, height = 0;
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        const std::vector<std::uint32_t> window = renderer->WindowPicture(&width, &height);
+        ASSERT_EQ(width, kWidth);
+        ASSERT_EQ(height, kHeight);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if ((window[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF) != picture.At(x, y) && wrong++ < 5)
+                    ADD_FAILURE() << "window pixel " << x << "," << y << " is " << std::hex
+                                  << (window[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF) << " for "
+                                  << picture.At(x, y);
+        EXPECT_EQ(wrong, 0);
+        // Presenting leaves the picture as it was.
+        const TestImage after = Picture();
+        EXPECT_EQ(after.pixels, picture.pixels);
+    }
+    EXPECT_EQ(picture.At(20, 30), 0xFFFF00u);
+    EXPECT_EQ(picture.At(19, 30), Rgb(38, 90, 19 ^ 30));
 }
 
 } // namespace
