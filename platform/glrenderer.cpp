@@ -258,8 +258,6 @@ constexpr float kCentreNudge = 0.5f - 1.0f / 256.0f;
 // How much sent work makes the rasterizer start on it (see StartRasterizing).
 constexpr std::size_t kStartTriangles = 2048;
 constexpr double kStartPixels = 256.0 * 1024.0;
-// How large an untextured screen-space batch must be to be filled without the Z buffer attached.
-constexpr double kFlatPixels = 64.0 * 1024.0;
 
 std::map<std::uint32_t, std::weak_ptr<GlRenderer>>& Registry() {
     static std::map<std::uint32_t, std::weak_ptr<GlRenderer>> registry;
@@ -515,9 +513,6 @@ void GlRenderer::MakeTarget(SurfaceCore& target) {
     FpuGuard fpu;
     if (!Current() || target.framebuffer) return;
     target.colour = MakeTexture(target.width, target.height);
-    glGenFramebuffers(1, &target.flatFramebuffer);
-    BindDrawFramebuffer(target.flatFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);
     glGenFramebuffers(1, &target.framebuffer);
     BindDrawFramebuffer(target.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);
@@ -615,15 +610,13 @@ void GlRenderer::Forget(SurfaceCore& surface) {
     FlushIfUses(surface);
     if (Current()) {
         AwaitPresenter();
-        if (surface.framebuffer || surface.flatFramebuffer) boundFramebuffer_ = -1;
+        if (surface.framebuffer) boundFramebuffer_ = -1;
         unsigned textures[] = {surface.texture, surface.colour, surface.snapshot, surface.blackened};
         glDeleteTextures(4, textures);
         if (surface.framebuffer) glDeleteFramebuffers(1, &surface.framebuffer);
-        if (surface.flatFramebuffer) glDeleteFramebuffers(1, &surface.flatFramebuffer);
         if (surface.depthBuffer) glDeleteRenderbuffers(1, &surface.depthBuffer);
     }
     surface.texture = surface.colour = surface.snapshot = surface.framebuffer = surface.depthBuffer = 0;
-    surface.flatFramebuffer = 0;
     surface.blackened = 0;
     surface.textureDirty = surface.blackenedDirty = true;
     surface.snapshotValid = false;
@@ -905,12 +898,7 @@ void GlRenderer::Flush() {
             if (b.state.lighting && b.state.mode == kModeUntransformed) variant |= kLighting;
         }
         if (const Program* program = ProgramFor(variant)) {
-            // Large untextured screen rectangles without Z go through the target's framebuffer
-            // without the Z buffer, where the rasterizer fills rectangles on its fast path; the
-            // switch costs a new pass, so small draws stay where they are.
-            const bool flat = texture == 0 && b.state.mode == kModePretransformed &&
-                              !(b.state.zEnable && target.depth) && b.pixels >= kFlatPixels;
-            BindDrawFramebuffer(flat ? target.flatFramebuffer : target.framebuffer);
+            BindDrawFramebuffer(target.framebuffer);
             glViewport(0, 0, target.width, target.height);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glUseProgram(program->id);

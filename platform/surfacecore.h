@@ -36,7 +36,6 @@ struct SurfaceCore {
     bool blackenedDirty = true;
     DWORD blackenedKey = 0;    // the key it was made for
     unsigned framebuffer = 0, colour = 0, depthBuffer = 0;
-    unsigned flatFramebuffer = 0; // the same colour without the Z buffer, for draws that leave Z alone
     unsigned snapshot = 0;     // copy of the picture for blits from the target itself
     bool snapshotValid = false;
     RECT snapshotDirty;        // what was drawn into the target since the copy was taken

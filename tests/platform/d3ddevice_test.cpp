@@ -607,9 +607,9 @@ TEST_F(FullScreen16, BackBufferIsRgb565AndPresentsWithoutLoss) {
     EXPECT_EQ(ScreenBitsPerPixel(), 32);
 }
 
-// Large untextured screen rectangles drawn without the Z test are filled on the rasterizer's
-// rectangle path; the picture must be the one of the general path, taken here by a Z test that
-// always passes. Eight rectangles a batch make a fill as large as a fade or a panel.
+// Large untextured screen rectangles drawn without the Z test give the picture of the same
+// rectangles under a Z test that always passes and writes nothing. Eight rectangles a batch make a
+// fill as large as a fade or a panel.
 TEST_F(D3DFixture, LargeScreenFillsMatchTheGeneralPath) {
     auto draw = [&](bool zTest) {
         device->SetRenderState(D3DRENDERSTATE_ZENABLE, zTest ? D3DZB_TRUE : D3DZB_FALSE);
