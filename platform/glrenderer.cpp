@@ -771,6 +771,13 @@ std::uint32_t GlRenderer::AddRecord(const float* record) {
 void GlRenderer::Append(const GpuVertex* vertices, std::size_t vertexCount, const std::uint32_t* indices,
                         std::size_t indexCount) {
     const auto base = static_cast<std::uint32_t>(batch_.vertices.size());
+    if (batch_.state.primitive == kTriangles)
+        for (std::size_t i = 0; i + 2 < indexCount && batch_.oneColour; i += 3) {
+            const std::uint32_t d = vertices[indices[i]].diffuse;
+            if (vertices[indices[i + 1]].diffuse != d || vertices[indices[i + 2]].diffuse != d) batch_.oneColour = false;
+        }
+    else
+        batch_.oneColour = false;
     batch_.vertices.insert(batch_.vertices.end(), vertices, vertices + vertexCount);
     const std::size_t at = batch_.indices.size();
     batch_.indices.resize(at + indexCount);
@@ -894,7 +901,9 @@ void GlRenderer::Flush() {
                 variant |= kTexture | StageChoice(b.state.colorOp, b.state.colorArg1, b.state.colorArg2) << kColourShift |
                            StageChoice(b.state.alphaOp, b.state.alphaArg1, b.state.alphaArg2) << kAlphaShift;
             if (b.state.fogOn) variant |= kFog;
-            if (b.state.flat) variant |= kFlat;
+            // Triangles of one colour each, with one rhw, come out the same without interpolating it.
+            if (b.state.flat || (b.oneColour && b.state.affine && b.state.mode == kModePretransformed))
+                variant |= kFlat;
             if (b.state.lighting && b.state.mode == kModeUntransformed) variant |= kLighting;
         }
         if (const Program* program = ProgramFor(variant)) {
@@ -925,6 +934,7 @@ void GlRenderer::Flush() {
     b.indices.clear();
     b.records.clear();
     b.pixels = 0;
+    b.oneColour = true;
     b.target.reset();
     b.texture.reset();
     b.open = false;

@@ -146,6 +146,7 @@ private:
         std::vector<std::uint32_t> indices;
         std::vector<float> records;
         double pixels = 0; // screen-space draws: the area their rectangles cover
+        bool oneColour = true; // every triangle with one diffuse colour at its three corners
     } batch_;
     std::vector<std::uint32_t> convert_;
     // Work sent since the rasterizer was last told to start: once there is enough, it starts on it
