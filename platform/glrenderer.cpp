@@ -771,10 +771,15 @@ std::uint32_t GlRenderer::AddRecord(const float* record) {
 void GlRenderer::Append(const GpuVertex* vertices, std::size_t vertexCount, const std::uint32_t* indices,
                         std::size_t indexCount) {
     const auto base = static_cast<std::uint32_t>(batch_.vertices.size());
+    // Untransformed corners get one colour when they have the same diffuse colour, normal and draw.
+    auto same = [lit = batch_.state.mode == kModeUntransformed](const GpuVertex& a, const GpuVertex& b) {
+        return a.diffuse == b.diffuse &&
+               (!lit || (a.nx == b.nx && a.ny == b.ny && a.nz == b.nz && a.record == b.record));
+    };
     if (batch_.state.primitive == kTriangles)
         for (std::size_t i = 0; i + 2 < indexCount && batch_.oneColour; i += 3) {
-            const std::uint32_t d = vertices[indices[i]].diffuse;
-            if (vertices[indices[i + 1]].diffuse != d || vertices[indices[i + 2]].diffuse != d) batch_.oneColour = false;
+            const GpuVertex& a = vertices[indices[i]];
+            if (!same(a, vertices[indices[i + 1]]) || !same(a, vertices[indices[i + 2]])) batch_.oneColour = false;
         }
     else
         batch_.oneColour = false;
@@ -901,8 +906,9 @@ void GlRenderer::Flush() {
                 variant |= kTexture | StageChoice(b.state.colorOp, b.state.colorArg1, b.state.colorArg2) << kColourShift |
                            StageChoice(b.state.alphaOp, b.state.alphaArg1, b.state.alphaArg2) << kAlphaShift;
             if (b.state.fogOn) variant |= kFog;
-            // Triangles of one colour each, with one rhw, come out the same without interpolating it.
-            if (b.state.flat || (b.oneColour && b.state.affine && b.state.mode == kModePretransformed))
+            // Triangles of one colour each come out the same without interpolating it (screen-space
+            // ones with one rhw: there, interpolation gives exactly that colour).
+            if (b.state.flat || (b.oneColour && (b.state.affine || b.state.mode == kModeUntransformed)))
                 variant |= kFlat;
             if (b.state.lighting && b.state.mode == kModeUntransformed) variant |= kLighting;
         }
