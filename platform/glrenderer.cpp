@@ -364,7 +364,7 @@ unsigned MakeTexture(int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     // Unsized, so that the storage takes the byte order of the pixels (B, G, R, A): the rasterizer's
-    // fast path for screen-aligned rectangles works on that order only.
+    // fast path, which copies the picture into the window, works on that order only.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, std::max(1, width), std::max(1, height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
                  nullptr);
     return texture;
@@ -983,12 +983,7 @@ void GlRenderer::Present(SurfaceCore& target, const RECT& source) {
     if (presenter_.joinable()) {
         AwaitPresenter();
         glFlush(); // the picture's last draws are sent before the thread is asked to show it
-        {
-            std::lock_guard lock(presentMutex_);
-            job_ = std::move(job);
-            jobPending_ = true;
-        }
-        presentSignal_.notify_all();
+        PostJob(std::move(job));
         return;
     }
     BindDrawFramebuffer(0);
@@ -1066,6 +1061,15 @@ void GlRenderer::StopPresenter() {
     presentContext_ = nullptr;
 }
 
+void GlRenderer::PostJob(PresentJob job) {
+    {
+        std::lock_guard lock(presentMutex_);
+        job_ = std::move(job);
+        jobPending_ = true;
+    }
+    presentSignal_.notify_all();
+}
+
 void GlRenderer::AwaitPresenter() {
     if (!presenter_.joinable()) return;
     std::unique_lock lock(presentMutex_);
@@ -1130,13 +1134,9 @@ std::vector<std::uint32_t> GlRenderer::WindowPicture(int* width, int* height) {
     };
     if (presenter_.joinable()) {
         AwaitPresenter();
-        {
-            std::lock_guard lock(presentMutex_);
-            job_ = PresentJob{};
-            job_.task = read;
-            jobPending_ = true;
-        }
-        presentSignal_.notify_all();
+        PresentJob job;
+        job.task = read;
+        PostJob(std::move(job));
         AwaitPresenter();
     } else {
         Flush();

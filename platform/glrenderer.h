@@ -115,10 +115,12 @@ private:
     bool StartPresenter();
     void StopPresenter();
     void PresenterLoop();
+    // Hands the thread a job; the last one is sent (AwaitPresenter) before.
+    struct PresentJob;
+    void PostJob(PresentJob job);
     void AwaitPresenter();
     bool PresenterBusy();
     void BindDrawFramebuffer(unsigned framebuffer);
-    struct PresentJob;
     void DrawPicture(const PresentJob& job, unsigned vao);
     struct Program {
         unsigned id = 0;

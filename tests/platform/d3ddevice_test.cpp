@@ -610,7 +610,7 @@ TEST_F(FullScreen16, BackBufferIsRgb565AndPresentsWithoutLoss) {
 // Large untextured screen rectangles drawn without the Z test give the picture of the same
 // rectangles under a Z test that always passes and writes nothing. Eight rectangles a batch make a
 // fill as large as a fade or a panel.
-TEST_F(D3DFixture, LargeScreenFillsMatchTheGeneralPath) {
+TEST_F(D3DFixture, LargeScreenFillsAreTheSameUnderAZTestThatAlwaysPasses) {
     auto draw = [&](bool zTest) {
         device->SetRenderState(D3DRENDERSTATE_ZENABLE, zTest ? D3DZB_TRUE : D3DZB_FALSE);
         device->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
@@ -635,13 +635,13 @@ TEST_F(D3DFixture, LargeScreenFillsMatchTheGeneralPath) {
         device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
         return Picture();
     };
-    const TestImage general = draw(true), fast = draw(false);
+    const TestImage underZ = draw(true), withoutZ = draw(false);
     int differ = 0;
-    for (std::size_t i = 0; i < fast.pixels.size(); ++i)
-        if (fast.pixels[i] != general.pixels[i]) ++differ;
+    for (std::size_t i = 0; i < withoutZ.pixels.size(); ++i)
+        if (withoutZ.pixels[i] != underZ.pixels[i]) ++differ;
     EXPECT_EQ(differ, 0);
-    EXPECT_NE(fast.At(60, 45), general.At(127, 95));
-    EXPECT_EQ(fast.At(127, 95), Rgb(0x10, 0x20, 0x30));
+    EXPECT_NE(withoutZ.At(60, 45), underZ.At(127, 95));
+    EXPECT_EQ(withoutZ.At(127, 95), Rgb(0x10, 0x20, 0x30));
 }
 
 // Showing the back buffer puts its picture in the window, the newest one each time, kept in its
@@ -680,6 +680,7 @@ TEST_F(D3DFixture, PresentShowsTheNewestPictureInTheWindow) {
     EXPECT_EQ(window[static_cast<std::size_t>(48) * width + 120] & 0xFFFFFF, 0x808080u);
 }
 
+// A window as large as the picture shows every pixel of it, and showing it changes nothing in it.
 TEST_F(D3DFixture, WindowOfThePictureSizeShowsItPixelForPixel) {
     HRESULT error = DD_OK;
     const auto renderer = GlRenderer::ForWindow(form->SdlWindow(), &error);
