@@ -56,8 +56,8 @@ void Usage(std::ostream& os) {
           "  --ensure-name   ask for a score name when none is stored (and no --name is given)\n"
           "  --show          print the settings (also with no options at all)\n";
     for (const Key& k : kKeys) {
-        std::string opt = std::string("  --") + k.name + " N";
-        opt.resize(18, ' ');
+        std::string opt = std::string("  --") + k.name + " N ";
+        if (opt.size() < 18) opt.resize(18, ' ');
         os << opt << k.help << " (default " << k.def << ")\n";
     }
     os << "The settings file is valmorine.ini in the folder of the game.\n";

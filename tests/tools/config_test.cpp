@@ -102,6 +102,11 @@ TEST_F(ConfigTool, RefusesBadOptionsAndWritesNothing) {
         EXPECT_FALSE(err_.str().empty());
     }
     EXPECT_FALSE(platform::FileExists(folder_ + "valmorine.ini"));
+
+    // The usage names every option whole, its help after a space, however long the name.
+    Run({"--help"});
+    for (const char* line : {"  --snapshotcounter N number of the next snapshot file", "  --shot N        button"})
+        EXPECT_NE(err_.str().find(line), std::string::npos) << line << "\n" << err_.str();
 }
 
 TEST_F(ConfigTool, ShowPrintsValuesAndDefaults) {
