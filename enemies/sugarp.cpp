@@ -183,7 +183,7 @@ void tsugarp::Move() {
     if (State != Alive) {
         Rotation3D.X = Single(static_cast<ext>(Rotation3D.X) + Spin);
         Spin = Single(Spin * 0.96L);
-        Velocity = SetVectorLength(Velocity, Single(VectorLength(Velocity) * 0.96L));
+        Velocity = ScaleToLength(Velocity, Single(0.96L * VectorLength(Velocity)));
         SetZ(Single(Z + 0.01L));
         return;
     }

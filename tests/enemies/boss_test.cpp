@@ -397,6 +397,21 @@ TEST_F(BossTest, DeathSequence) {
     Sprite115 = Sprite116 = Sprite111 = Sprite118 = -1;
 }
 
+TEST_F(BossTest, TheWreckSlowsAlongItsOwnHeading) {
+    tsugarp* b = AddBoss(3, 19200, 200, 100);
+    b->Kill();
+    b->Drag96 = 0; // only the wreck's own slowing
+    // A speed far below where a set length would turn the vector: it keeps its direction.
+    for (const TFloatPoint v : {TFloatPoint{2.5f, -1.25f}, TFloatPoint{0.0012f, -0.0009f}}) {
+        b->Velocity = v;
+        Step(*b);
+        const TFloatPoint want = ScaleToLength(v, Single(0.96L * VectorLength(v)));
+        EXPECT_EQ(Bits(b->Velocity.X), Bits(want.X));
+        EXPECT_EQ(Bits(b->Velocity.Y), Bits(want.Y));
+        EXPECT_LT(b->Velocity.Y, 0.0f);
+    }
+}
+
 TEST_F(BossTest, WithoutAdvanceOnDeathTheSceneStays) {
     tsugarp* b = AddBoss(0, 9600);
     b->Kill();
