@@ -28,8 +28,11 @@
 #include "sound_input/sonveldriver.h"
 #include "sound_input/timerex.h"
 #include "sprites/background.h"
+#include "sprites/cutin.h"
+#include "sprites/flatlightparticle.h"
 #include "sprites/scrollvectorcontroler.h"
 #include "sprites/sharedscenery.h"
+#include "sprites/shockwave2dex.h"
 #include "sprites/spriteindices.h"
 #include "sprites/spritelist.h"
 #include "support/floatstate.h"
@@ -623,6 +626,21 @@ tpressstartresult Tmainform::PressStartStep() { return ::PressStartStep(*this); 
 void Tmainform::DrawHUD() { ::DrawHUD(*this); }
 bool Tmainform::RestartCombination() { return ::RestartCombination(*this); }
 bool Tmainform::IsResetStarter(const tsprite& s) { return dynamic_cast<const tresetstarter*>(&s) != nullptr; }
+void Tmainform::ShowBattleReport(std::int32_t startFrame) { ::ShowBattleReport(*this, startFrame); }
+
+void Tmainform::SetFogColorRenderState(std::uint32_t rgb) {
+    if (!BitmapControler || !BitmapControler->Display) return;
+    if (platform::IDirect3DDevice7* device = BitmapControler->Display->Device)
+        device->SetRenderState(platform::D3DRENDERSTATE_FOGCOLOR, rgb);
+}
+
+// The cut-in and the special's ring play on through the hit-stop; in Effects so do the flat lights.
+bool Tmainform::MovesFrozenInEffects(const tsprite& s) {
+    return dynamic_cast<const tflatlightparticle*>(&s) || MovesFrozenInOverlay(s);
+}
+bool Tmainform::MovesFrozenInOverlay(const tsprite& s) {
+    return dynamic_cast<const tshockwave2dex*>(&s) || dynamic_cast<const tcutin*>(&s);
+}
 
 // ---- the scenes and the game flow ----
 

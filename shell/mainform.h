@@ -70,9 +70,13 @@ public:
     bool HasResetStarter() override;
     void AddSceneIncrementer(std::int32_t startDelay) override;
     bool HasSceneIncrementer() override;
+    void ShowBattleReport(std::int32_t startFrame) override;
+    void SetFogColorRenderState(std::uint32_t rgb) override;
 
 protected:
     bool IsResetStarter(const tsprite& s) override;
+    bool MovesFrozenInEffects(const tsprite& s) override;
+    bool MovesFrozenInOverlay(const tsprite& s) override;
 
 private:
     void PutCreditKeys();

@@ -12,8 +12,12 @@
 #include "sound_input/sonveldriver.h"
 #include "sound_input/timerex.h"
 #include "sprites/background.h"
+#include "sprites/cutin.h"
+#include "sprites/flatlightparticle.h"
 #include "sprites/scrollvectorcontroler.h"
 #include "sprites/sharedscenery.h"
+#include "sprites/shockwave2dex.h"
+#include "sprites/simplesprite.h"
 #include "sprites/spritelist.h"
 #include "support/numeric.h"
 #include "support/rand_mt_d5.h"
@@ -409,6 +413,45 @@ TEST_F(Startup, EnterAddsAScrollingFloorToEffects) {
     EXPECT_EQ(floor->Velocity3D.Y, -0.4f);
     EXPECT_EQ(floor->Velocity3D.X, 0.0f);
     EXPECT_EQ(floor->Velocity3D.Z, 0.0f);
+}
+
+// In a hit-stop the cut-in and the special's ring go on in both lists, the flat lights in Effects
+// only; everything else stands.
+TEST_F(Startup, TheHitStopMovesOnlyTheCutInTheRingAndInEffectsTheFlatLights) {
+    Settings(WindowedSettings());
+    tjournalform* form = Start();
+    form->GameTick(); // the first frame sets up its scene
+    Effects->FreeAll();
+    Overlay->FreeAll();
+    auto* cutin = Overlay->Add(std::make_unique<tcutin>(0, 100, 0, 60));
+    auto* ring = Overlay->Add(std::make_unique<tshockwave2dex>(100, 100, ZeroVector, 60, 64, 0));
+    auto* lightInOverlay = Overlay->Add(std::make_unique<tflatlightparticle>(100, 100, TFloatPoint{1, 0}, 60, 0));
+    auto* effectRing = Effects->Add(std::make_unique<tshockwave2dex>(100, 100, ZeroVector, 60, 64, 0));
+    auto* light = Effects->Add(std::make_unique<tflatlightparticle>(100, 100, TFloatPoint{1, 0}, 60, 0));
+    auto* other =
+        Effects->Add(std::make_unique<tsimplesprite>(tsimplesprite::Blinking, 100, 100, TFloatPoint{1, 0}, 0));
+    form->Freeze = 3;
+    form->GameTick();
+    ASSERT_TRUE(form->IsFrozen());
+    EXPECT_EQ(cutin->X, -384.0f + 32);
+    EXPECT_EQ(ring->Age, 1);
+    EXPECT_EQ(effectRing->Age, 1);
+    EXPECT_EQ(light->X, 101.0f);
+    EXPECT_EQ(lightInOverlay->Age, 0);
+    EXPECT_EQ(other->Age, 0);
+    EXPECT_EQ(other->X, 100.0f);
+}
+
+// A chapter clear's timeline reaches the battle report through the form.
+TEST_F(Startup, TheFormShowsTheBattleReport) {
+    Settings(WindowedSettings());
+    tjournalform* form = Start();
+    Overlay->FreeAll();
+    form->Scene = 2;
+    Tmainformstate& state = *form;
+    state.ShowBattleReport(420);
+    ASSERT_EQ(Overlay->Count(), 7);
+    EXPECT_EQ(Overlay->Items(0)->StartDelay, 420);
 }
 
 // The real loop: frames run on the application's idle event until Esc closes the form; the
