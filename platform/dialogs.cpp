@@ -18,6 +18,11 @@ int MessageBoxA(const std::string& text, const std::string& caption, unsigned fl
     return 1; // IDOK
 }
 
+void MessageBeep() {
+    std::fputc('\a', stderr);
+    std::fflush(stderr);
+}
+
 void Halt(int status, const std::string& reason) {
     if (!reason.empty()) {
         std::fprintf(stderr, "%s\n", reason.c_str());

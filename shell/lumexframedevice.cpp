@@ -3,6 +3,7 @@
 #include "display/lumex.h"
 #include "display/lumexgensurface.h"
 #include "display/setupdisplay.h"
+#include "platform/dialogs.h"
 #include "sheets/bitmapcontroler.h"
 
 tlumexframedevice::tlumexframedevice(TLumex* lumex, tbitmapcontroler* sheets) : lumex_(lumex), sheets_(sheets) {}
@@ -93,3 +94,5 @@ void tlumexframedevice::CopyField(std::int32_t x1, std::int32_t y1, std::int32_t
 void tlumexframedevice::Present() {
     if (lumex_) lumex_->Present();
 }
+
+void tlumexframedevice::Beep() { platform::MessageBeep(); }

@@ -28,6 +28,7 @@ public:
     void CopyField(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t dx,
                    std::int32_t dy) override;
     void Present() override;
+    void Beep() override;
 
 private:
     tbitmapcontroler* Sheets() const;

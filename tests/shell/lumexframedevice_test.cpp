@@ -71,4 +71,11 @@ TEST_F(LumexFrameDevice, ASecondBeginSceneFailsAndDrawingGoesOn) {
     device.Present();
 }
 
+TEST_F(LumexFrameDevice, TheBeepRingsTheTerminalBell) {
+    tlumexframedevice device(lumex.get());
+    testing::internal::CaptureStderr();
+    device.Beep();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\a");
+}
+
 } // namespace
