@@ -315,6 +315,7 @@ TApplication::TApplication() : TComponent(nullptr) {}
 TApplication::~TApplication() { DestroyForms(); }
 
 void TApplication::Initialize() {
+    terminated_ = false;
     if (sdlStarted_) return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());

@@ -158,7 +158,7 @@ public:
     TApplication();
     ~TApplication() override;
 
-    void Initialize();   // SDL video, events, joystick
+    void Initialize();   // SDL video, events, joystick; a run after an earlier one starts unterminated
     void SetTitle(const std::string& title) { title_ = title; }
     const std::string& Title() const { return title_; }
 
