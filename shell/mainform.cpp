@@ -628,11 +628,7 @@ bool Tmainform::RestartCombination() { return ::RestartCombination(*this); }
 bool Tmainform::IsResetStarter(const tsprite& s) { return dynamic_cast<const tresetstarter*>(&s) != nullptr; }
 void Tmainform::ShowBattleReport(std::int32_t startFrame) { ::ShowBattleReport(*this, startFrame); }
 
-void Tmainform::SetFogColorRenderState(std::uint32_t rgb) {
-    if (!BitmapControler || !BitmapControler->Display) return;
-    if (platform::IDirect3DDevice7* device = BitmapControler->Display->Device)
-        device->SetRenderState(platform::D3DRENDERSTATE_FOGCOLOR, rgb);
-}
+void Tmainform::SetFogColorRenderState(std::uint32_t rgb) { SendFogColor(rgb); }
 
 // The cut-in and the special's ring play on through the hit-stop; in Effects so do the flat lights.
 bool Tmainform::MovesFrozenInEffects(const tsprite& s) {

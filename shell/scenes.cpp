@@ -168,7 +168,7 @@ void SendRenderState(platform::D3DRENDERSTATETYPE state, std::uint32_t value) {
 void SetFog(Tmainformstate& form, std::uint32_t colour, bool device) {
     form.FogColor = colour;
     form.FogColorTarget = colour;
-    if (device) SendRenderState(platform::D3DRENDERSTATE_FOGCOLOR, colour & 0x00FFFFFFu);
+    if (device) SendFogColor(colour & 0x00FFFFFFu);
 }
 
 void SetFogRange(float start, float end) {
@@ -527,3 +527,5 @@ void SetupScene(Tmainformstate& form, std::int32_t scene, std::int32_t phase) {
 
     form.PrevScene = scene;
 }
+
+void SendFogColor(std::uint32_t rgb) { SendRenderState(platform::D3DRENDERSTATE_FOGCOLOR, rgb); }

@@ -68,5 +68,8 @@ void FreeSceneResources(Tmainformstate& form, std::int32_t scene);
 void LoadCourseSprites();
 void FreeCourseSprites();
 
+// The device's fog colour (0xRRGGBB), when there is a device.
+void SendFogColor(std::uint32_t rgb);
+
 // The boss warning: sound, red pulses, caption and line.
 void ShowWarning();

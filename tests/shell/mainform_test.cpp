@@ -442,6 +442,18 @@ TEST_F(Startup, TheHitStopMovesOnlyTheCutInTheRingAndInEffectsTheFlatLights) {
     EXPECT_EQ(other->X, 100.0f);
 }
 
+// The timer step's fog easing sets the device's fog colour, without its alpha.
+TEST_F(Startup, FogEasingReachesTheDevice) {
+    Settings(WindowedSettings());
+    tjournalform* form = Start();
+    form->FogColor = 0xFF000000u;
+    form->FogColorTarget = 0xFF000010u;
+    form->UpdateTimers();
+    platform::DWORD fog = 0;
+    ASSERT_EQ(form->lumex->Device->GetRenderState(platform::D3DRENDERSTATE_FOGCOLOR, &fog), platform::DD_OK);
+    EXPECT_EQ(fog, 0x000001u);
+}
+
 // A chapter clear's timeline reaches the battle report through the form.
 TEST_F(Startup, TheFormShowsTheBattleReport) {
     Settings(WindowedSettings());
