@@ -188,6 +188,9 @@ TEST_F(PlayerControlTest, SpecialAttacks) {
         tplayercontrolresult result;
         std::int32_t gaugeAfter;
         const char* kind; // "spear", "power", "laser" or nullptr
+        std::int32_t powerTimer = 0; // a power mode already running
+        bool bladeOnly = false;
+        std::uint8_t prevShot = 0; // shot held in the frame before
     };
     const Case cases[] = {
         {"spears, level 2", 0, 0, {kBlade, kRay}, false, true, true, 3000, tplayercontrolresult::SpecialStarted, 1000, "spear"},
@@ -200,6 +203,17 @@ TEST_F(PlayerControlTest, SpecialAttacks) {
         {"stick sideways", 1, 0, {kShotRay}, false, true, false, 3000, tplayercontrolresult::Done, 3000, nullptr},
         {"neutral check, ready", 0, 0, {kShotRay}, true, true, false, 3000, tplayercontrolresult::SpecialStarted, 1000, "laser"},
         {"neutral check, not ready", 0, 0, {kShotRay}, true, false, false, 3000, tplayercontrolresult::Done, 3000, nullptr},
+        {"power, level 3", 0, -1, {kBladeShot}, false, true, false, 3000, tplayercontrolresult::SpecialStarted, 0, "power"},
+        {"power while a power mode runs", 0, 0, {kBladeShot}, false, true, false, 3000, tplayercontrolresult::Done, 3000, nullptr, 100},
+        {"power while endless power runs", 0, 0, {kBladeShot}, false, true, false, 3000, tplayercontrolresult::Done, 3000, nullptr, -1},
+        {"power refused, lasers next", 0, 0, {kBlade, kShot, kRay}, false, true, false, 3000, tplayercontrolresult::SpecialStarted, 1000, "laser", 100},
+        {"lasers need a fresh shot", 0, 0, {kShotRay}, false, true, false, 3000, tplayercontrolresult::Done, 3000, nullptr, 0, false, 1},
+        {"blade only: no lasers", 0, 0, {kShotRay}, false, true, false, 3000, tplayercontrolresult::Done, 3000, nullptr, 0, true},
+        {"blade only: no spears", 0, 0, {kBladeRay}, false, true, true, 3000, tplayercontrolresult::Done, 3000, nullptr, 0, true},
+        {"blade only: power", 0, 0, {kBladeShot}, false, true, false, 3000, tplayercontrolresult::SpecialStarted, 1000, "power", 0, true},
+        {"lasers, level 3, exactly paid", 0, -1, {kShotRay}, false, true, false, 3000, tplayercontrolresult::SpecialStarted, 0, "laser"},
+        {"lasers, level 1, exactly paid", 0, 1, {kShotRay}, false, true, false, 1000, tplayercontrolresult::SpecialStarted, 0, "laser"},
+        {"lasers, level 3, one short", 0, -1, {kShotRay}, false, true, false, 2999, tplayercontrolresult::Done, 2999, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,13 +225,15 @@ TEST_F(PlayerControlTest, SpecialAttacks) {
         lockOn.Previous.fill(0);
         if (c.locked) lockOn.Slots[2].Target = AddTarget();
         Effects->Add(Make<tshockwave>(0, 0, TFloatPoint{0.0f, 0.0f}, 16, 1024, TFloatPoint{1.0f, 0.0f}, Sprite187));
-        ship->PowerTimer = 0;
+        ship->PowerTimer = c.powerTimer;
         ship->State = 0;
+        ship->AppearCount = 7;
         form.Freeze = 0;
         form.Gauge = c.gauge;
         form.NeutralCheck = c.neutral;
         form.SpecialReady = c.ready;
-        form.PrevButtons[kShot] = 0;
+        form.BladeOnly = c.bladeOnly;
+        form.PrevButtons[kShot] = c.prevShot;
         form.Replaying = 1;
         recorder.Clear();
         recorder.Rewind();
@@ -228,7 +244,9 @@ TEST_F(PlayerControlTest, SpecialAttacks) {
         const std::string kind = c.kind ? c.kind : "";
         EXPECT_EQ(CountOf<tspeargenerator>(*Effects), kind == "spear" ? 1 : 0);
         EXPECT_EQ(CountOf<tspeciallockonlasergenerator>(*Effects), kind == "laser" ? 1 : 0);
-        EXPECT_EQ(ship->PowerTimer != 0, kind == "power");
+        if (kind != "power") {
+            EXPECT_EQ(ship->PowerTimer, c.powerTimer);
+        }
         if (c.kind) {
             EXPECT_EQ(form.Freeze, 42);
             EXPECT_EQ(CountOf<tcutin>(*Overlay), 1);
@@ -243,8 +261,9 @@ TEST_F(PlayerControlTest, SpecialAttacks) {
         if (kind == "power") {
             EXPECT_EQ(ship->State, 3);
             EXPECT_EQ(ship->PowerTime, ship->PowerTimer);
-            EXPECT_EQ(ship->PowerTimer, c.y > 0 ? 240 : 300);
-            EXPECT_FLOAT_EQ(form.PowerBladeFactor, c.y > 0 ? 0.3f : 0.4f);
+            EXPECT_EQ(ship->PowerTimer, c.y > 0 ? 240 : c.y == 0 ? 300 : 360);
+            EXPECT_FLOAT_EQ(form.PowerBladeFactor, c.y > 0 ? 0.3f : c.y == 0 ? 0.4f : 0.5f);
+            EXPECT_EQ(ship->AppearCount, c.y < 0 ? 360 : 7) << "only level 3 makes the ship untouchable";
         }
     }
 }
