@@ -12,11 +12,11 @@ double Random() { return MTDraw(); }
 void Randomize() { Seed(static_cast<std::int32_t>(platform::GetTickCount())); }
 
 std::int32_t RandomIntOfWord(std::uint32_t y, std::int32_t n) {
-    // y * (n - 1) / 2^32 exactly: |y * (n - 1)| < 2^63.
-    const std::int64_t p = static_cast<std::int64_t>(y) * (static_cast<std::int64_t>(n) - 1);
-    std::int64_t q = p >> 32; // floor
-    const std::int64_t r = p - q * (std::int64_t{1} << 32);
-    const std::int64_t half = std::int64_t{1} << 31;
+    // y * (n - 1) / 2^32 exactly; for n = -2^31 the product needs more than 64 bits.
+    const __int128 p = static_cast<__int128>(y) * (static_cast<std::int64_t>(n) - 1);
+    __int128 q = p >> 32; // floor
+    const __int128 r = p - q * (__int128{1} << 32);
+    const __int128 half = __int128{1} << 31;
     if (r > half || (r == half && (q & 1) != 0)) ++q;
     if (q < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(q);

@@ -111,6 +111,9 @@ TEST(Random, RandomIntRoundsTheExactProductToNearestEven) {
         {0x40000000u, 3, 0},  // 0.5 -> 0
         {0xC0000000u, 3, 2},  // 1.5 -> 2
         {0xFFFFFFFFu, 2147483647, 2147483646},
+        {0xFFFFFFFFu, INT32_MIN, INT32_MIN}, // y * (n - 1) does not fit 64 bits
+        {0xFFFFFFFEu, INT32_MIN, INT32_MIN},
+        {0x00000001u, INT32_MIN, -1}, // -0.50000000023
         // Products that a double would round to the wrong side of the half.
         {0x66afc7d8u, 1030916146, 413520775},
         {0xca577c8cu, 1511066926, 1194343427},
