@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -391,6 +392,28 @@ SurfaceCore::~SurfaceCore() {
     if (renderer) renderer->Forget(*this);
 }
 
+class GlRenderer::GlSection {
+public:
+    explicit GlSection(GlRenderer& renderer) : renderer_(renderer) {
+        if (renderer_.glDepth_++ == 0) renderer_.glMutex_.lock();
+    }
+    ~GlSection() {
+        if (--renderer_.glDepth_ == 0) renderer_.glMutex_.unlock();
+    }
+    GlSection(const GlSection&) = delete;
+    GlSection& operator=(const GlSection&) = delete;
+
+private:
+    GlRenderer& renderer_;
+};
+
+template <class F> void GlRenderer::WithoutGl(F&& wait) {
+    const bool held = glDepth_ > 0;
+    if (held) glMutex_.unlock();
+    wait();
+    if (held) glMutex_.lock();
+}
+
 GlRenderer::GlRenderer(void* window) : window_(window) {}
 
 std::shared_ptr<GlRenderer> GlRenderer::ForWindow(void* sdlWindow, HRESULT* error) {
@@ -412,6 +435,7 @@ std::shared_ptr<GlRenderer> GlRenderer::ForWindow(void* sdlWindow, HRESULT* erro
 
 bool GlRenderer::Start(HRESULT* error) {
     FpuGuard fpu;
+    GlSection gl(*this);
     // The rasterizer allocates and frees large blocks with every frame: keeping freed memory in the
     // heap spares the page faults of giving it back and taking it again, and the other threads the
     // interruptions that each return of memory costs them.
@@ -484,6 +508,7 @@ bool GlRenderer::Start(HRESULT* error) {
 GlRenderer::~GlRenderer() {
     FpuGuard fpu;
     StopPresenter();
+    GlSection gl(*this);
     if (Current()) {
         for (auto& [variant, program] : programs_) glDeleteProgram(program.id);
         glDeleteProgram(presentProgram_);
@@ -511,6 +536,7 @@ bool GlRenderer::Current() {
 
 void GlRenderer::MakeTarget(SurfaceCore& target) {
     FpuGuard fpu;
+    GlSection gl(*this);
     if (!Current() || target.framebuffer) return;
     target.colour = MakeTexture(target.width, target.height);
     glGenFramebuffers(1, &target.framebuffer);
@@ -525,6 +551,7 @@ void GlRenderer::MakeTarget(SurfaceCore& target) {
 
 void GlRenderer::AttachDepth(SurfaceCore& target) {
     FpuGuard fpu;
+    GlSection gl(*this);
     if (!Current() || !target.framebuffer) return;
     FlushIfUses(target);
     AwaitPresenter();
@@ -547,6 +574,7 @@ void GlRenderer::AttachDepth(SurfaceCore& target) {
 
 void GlRenderer::ReadBack(SurfaceCore& target) {
     FpuGuard fpu;
+    GlSection gl(*this);
     if (!Current() || !target.framebuffer) return;
     Flush();
     AwaitPresenter();
@@ -577,6 +605,7 @@ void GlRenderer::ReadBack(SurfaceCore& target) {
 
 void GlRenderer::WriteBack(SurfaceCore& target) {
     FpuGuard fpu;
+    GlSection gl(*this);
     if (!Current() || !target.framebuffer) return;
     Flush();
     AwaitPresenter();
@@ -607,6 +636,7 @@ void GlRenderer::WriteBack(SurfaceCore& target) {
 
 void GlRenderer::Forget(SurfaceCore& surface) {
     FpuGuard fpu;
+    GlSection gl(*this);
     FlushIfUses(surface);
     if (Current()) {
         AwaitPresenter();
@@ -623,6 +653,7 @@ void GlRenderer::Forget(SurfaceCore& surface) {
 }
 
 void GlRenderer::Upload(SurfaceCore& surface) {
+    GlSection gl(*this);
     AwaitPresenter();
     if (!surface.renderer) surface.renderer = shared_from_this();
     if (!surface.texture) surface.texture = MakeTexture(surface.width, surface.height);
@@ -634,6 +665,7 @@ void GlRenderer::Upload(SurfaceCore& surface) {
 }
 
 void GlRenderer::UploadBlackened(SurfaceCore& surface) {
+    GlSection gl(*this);
     AwaitPresenter();
     if (!surface.renderer) surface.renderer = shared_from_this();
     if (!surface.blackened) surface.blackened = MakeTexture(surface.width, surface.height);
@@ -659,6 +691,7 @@ unsigned GlRenderer::TextureFor(const DrawState& state, SurfaceCore& texture, bo
 }
 
 void GlRenderer::TakeSnapshot(SurfaceCore& target) {
+    GlSection gl(*this);
     AwaitPresenter();
     if (!target.snapshot) target.snapshot = MakeTexture(target.width, target.height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
@@ -675,6 +708,7 @@ void GlRenderer::MarkDrawn(SurfaceCore& target, const RECT& rect) {
 void GlRenderer::Blit(const std::shared_ptr<SurfaceCore>& target, int dx, int dy,
                       const std::shared_ptr<SurfaceCore>& source, int sx, int sy, int w, int h, bool keyed) {
     FpuGuard fpu;
+    GlSection gl(*this);
     if (!Current() || !target->framebuffer) return;
     DrawState state{};
     state.mode = kModeBlit;
@@ -712,6 +746,7 @@ void GlRenderer::Blit(const std::shared_ptr<SurfaceCore>& target, int dx, int dy
 
 void GlRenderer::Clear(SurfaceCore& target, const RECT& rect, bool colour, std::uint32_t argb, bool depth, float z) {
     FpuGuard fpu;
+    GlSection gl(*this);
     if (!Current() || !target.framebuffer) return;
     if (rect.right <= rect.left || rect.bottom <= rect.top) return;
     Flush();
@@ -737,6 +772,7 @@ void GlRenderer::Clear(SurfaceCore& target, const RECT& rect, bool colour, std::
 void GlRenderer::Begin(const std::shared_ptr<SurfaceCore>& target, const DrawState& state,
                        const std::shared_ptr<SurfaceCore>& texture) {
     FpuGuard fpu;
+    GlSection gl(*this);
     bool fromSnapshot = false;
     if (texture && texture->renderTarget) {
         if (!texture->snapshotValid || texture->snapshotDirty.right > texture->snapshotDirty.left) {
@@ -892,6 +928,7 @@ void GlRenderer::ApplyState(const DrawState& s, SurfaceCore& target, const Progr
 void GlRenderer::Flush() {
     if (!batch_.open) return;
     FpuGuard fpu;
+    GlSection gl(*this);
     Batch& b = batch_;
     if (!b.indices.empty() && Current() && b.target->framebuffer) {
         SurfaceCore& target = *b.target;
@@ -955,6 +992,7 @@ void GlRenderer::StartRasterizing() {
 
 void GlRenderer::Present(SurfaceCore& target, const RECT& source) {
     FpuGuard fpu;
+    GlSection gl(*this);
     if (!Current() || !target.framebuffer) return;
     Flush();
     const int sw = source.right - source.left, sh = source.bottom - source.top;
@@ -982,7 +1020,9 @@ void GlRenderer::Present(SurfaceCore& target, const RECT& source) {
     sentPixels_ = 0;
     if (presenter_.joinable()) {
         AwaitPresenter();
-        glFlush(); // the picture's last draws are sent before the thread is asked to show it
+        // The picture's last draws are sent, with a fence after them, before the thread is asked
+        // to show it.
+        job.drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         PostJob(std::move(job));
         return;
     }
@@ -1054,7 +1094,7 @@ void GlRenderer::StopPresenter() {
         presenterStop_ = true;
     }
     presentSignal_.notify_all();
-    presenter_.join();
+    WithoutGl([this] { presenter_.join(); });
     presenterStop_ = false;
     jobPending_ = false;
     if (presentContext_) SDL_GL_DeleteContext(presentContext_);
@@ -1072,8 +1112,10 @@ void GlRenderer::PostJob(PresentJob job) {
 
 void GlRenderer::AwaitPresenter() {
     if (!presenter_.joinable()) return;
-    std::unique_lock lock(presentMutex_);
-    presentSignal_.wait(lock, [this] { return !jobPending_; });
+    WithoutGl([this] {
+        std::unique_lock lock(presentMutex_);
+        presentSignal_.wait(lock, [this] { return !jobPending_; });
+    });
 }
 
 bool GlRenderer::PresenterBusy() {
@@ -1085,12 +1127,14 @@ bool GlRenderer::PresenterBusy() {
 void GlRenderer::PresenterLoop() {
     FpuGuard fpu;
     auto* window = static_cast<SDL_Window*>(window_);
+    std::unique_lock gl(glMutex_);
     const bool current = SDL_GL_MakeCurrent(window, presentContext_) == 0;
     unsigned vao = 0;
     if (current) {
         SDL_GL_SetSwapInterval(0);
         glGenVertexArrays(1, &vao);
     }
+    gl.unlock();
     for (;;) {
         PresentJob job;
         {
@@ -1099,10 +1143,16 @@ void GlRenderer::PresenterLoop() {
             if (!jobPending_) break;
             job = job_;
         }
+        if (job.drawn && current) {
+            // Waited for without the lock: the main thread goes on meanwhile.
+            glClientWaitSync(static_cast<GLsync>(job.drawn), 0, std::numeric_limits<GLuint64>::max());
+            glDeleteSync(static_cast<GLsync>(job.drawn));
+        }
+        gl.lock();
         const bool picture = current && !job.task;
         if (current && job.task) job.task();
         if (picture) {
-            DrawPicture(job, vao); // binding the picture waits until every draw sent before it is done
+            DrawPicture(job, vao); // binding the picture also waits until every draw sent before it is done
             glFlush();
         }
         {
@@ -1110,9 +1160,11 @@ void GlRenderer::PresenterLoop() {
             jobPending_ = false;
         }
         presentSignal_.notify_all();
-        // Sent: the next frame's draws may follow it to the rasterizer while the window is updated.
+        // Sent: the main thread goes on with its next frame; its next GL call waits for the window.
         if (picture) SDL_GL_SwapWindow(window);
+        gl.unlock();
     }
+    gl.lock();
     if (current) {
         glDeleteVertexArrays(1, &vao);
         SDL_GL_MakeCurrent(window, nullptr);
@@ -1121,6 +1173,7 @@ void GlRenderer::PresenterLoop() {
 
 std::vector<std::uint32_t> GlRenderer::WindowPicture(int* width, int* height) {
     FpuGuard fpu;
+    GlSection gl(*this);
     std::vector<std::uint32_t> pixels;
     *width = *height = 0;
     if (!Current()) return pixels;

@@ -120,6 +120,12 @@ private:
     void PostJob(PresentJob job);
     void AwaitPresenter();
     bool PresenterBusy();
+    // Mesa's software driver, when a texture is bound or a buffer written, looks through the work
+    // every context has queued, while the thread of that context may be changing it: so the two
+    // threads never call GL at once. The main thread holds glMutex_ through each call of its own
+    // (nested calls once) and lets go of it only to wait for the presenting thread.
+    class GlSection;
+    template <class F> void WithoutGl(F&& wait);
     void BindDrawFramebuffer(unsigned framebuffer);
     void DrawPicture(const PresentJob& job, unsigned vao);
     struct Program {
@@ -159,6 +165,8 @@ private:
     void* helperWindow_ = nullptr;
     void* presentContext_ = nullptr;
     std::thread presenter_;
+    std::mutex glMutex_;
+    int glDepth_ = 0;
     std::mutex presentMutex_;
     std::condition_variable presentSignal_;
     struct PresentJob {
@@ -166,6 +174,7 @@ private:
         float source[4] = {};
         int viewport[4] = {};
         bool bars = false, nearest = true;
+        void* drawn = nullptr; // a fence after the picture's draws (a GLsync)
         std::function<void()> task; // run there in place of showing a picture
     } job_;
     bool jobPending_ = false, presenterStop_ = false;

@@ -720,3 +720,47 @@ TEST_F(D3DFixture, WindowOfThePictureSizeShowsItPixelForPixel) {
 
 } // namespace
 } // namespace d3dtest
+
+namespace d3dtest {
+namespace {
+
+class WindowSized : public D3DFixture {
+protected:
+    void SetUp() override { Open(640, 480, false, 32); }
+};
+
+// Frames shown one after another while the next ones are drawn, a texture change at every draw: the
+// drawing and the showing reach the driver all the time, and the one never runs into the other.
+// The window then shows the last picture drawn.
+TEST_F(WindowSized, DrawingWhileThePictureIsShown) {
+    HRESULT error = DD_OK;
+    const auto renderer = GlRenderer::ForWindow(form->SdlWindow(), &error);
+    ASSERT_TRUE(renderer);
+    std::vector<IDirectDrawSurface7*> textures;
+    for (int i = 0; i < 8; ++i) textures.push_back(MakeTexture(dd, 0xFFFF00FF));
+    ClearAll(0);
+    for (int frame = 0; frame < 1500; ++frame) {
+        for (int i = 0; i < 48; ++i) {
+            device->SetTexture(0, textures[static_cast<std::size_t>(i) % textures.size()]);
+            const float x = static_cast<float>((frame * 7 + i * 13) % 600), y = static_cast<float>((i * 29) % 440);
+            D3DTLVERTEX v[4] = {TL(x, y, 0xFFFFFFFF, 0, 0), TL(x + 32, y, 0xFFFFFFFF, 1, 0),
+                                TL(x, y + 32, 0xFFFFFFFF, 0, 1), TL(x + 32, y + 32, 0xFFFFFFFF, 1, 1)};
+            ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kTLVertex, v, 4, 0), D3D_OK);
+        }
+        ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    }
+    device->SetTexture(0, nullptr);
+    for (IDirectDrawSurface7* t : textures) t->Release();
+    ClearAll(0x00FF00);
+    FillTL(device, 0, 0, 320, 240, 0xFF0000FF);
+    ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> window = renderer->WindowPicture(&width, &height);
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    EXPECT_EQ(window[static_cast<std::size_t>(100) * width + 100] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(window[static_cast<std::size_t>(400) * width + 600] & 0xFFFFFF, 0x00FF00u);
+}
+
+} // namespace
+} // namespace d3dtest
