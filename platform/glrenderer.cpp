@@ -653,7 +653,6 @@ void GlRenderer::Forget(SurfaceCore& surface) {
 }
 
 void GlRenderer::Upload(SurfaceCore& surface) {
-    GlSection gl(*this);
     AwaitPresenter();
     if (!surface.renderer) surface.renderer = shared_from_this();
     if (!surface.texture) surface.texture = MakeTexture(surface.width, surface.height);
@@ -665,7 +664,6 @@ void GlRenderer::Upload(SurfaceCore& surface) {
 }
 
 void GlRenderer::UploadBlackened(SurfaceCore& surface) {
-    GlSection gl(*this);
     AwaitPresenter();
     if (!surface.renderer) surface.renderer = shared_from_this();
     if (!surface.blackened) surface.blackened = MakeTexture(surface.width, surface.height);
@@ -691,7 +689,6 @@ unsigned GlRenderer::TextureFor(const DrawState& state, SurfaceCore& texture, bo
 }
 
 void GlRenderer::TakeSnapshot(SurfaceCore& target) {
-    GlSection gl(*this);
     AwaitPresenter();
     if (!target.snapshot) target.snapshot = MakeTexture(target.width, target.height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);

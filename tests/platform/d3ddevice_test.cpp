@@ -718,12 +718,6 @@ TEST_F(D3DFixture, WindowOfThePictureSizeShowsItPixelForPixel) {
     EXPECT_EQ(picture.At(19, 30), Rgb(38, 90, 19 ^ 30));
 }
 
-} // namespace
-} // namespace d3dtest
-
-namespace d3dtest {
-namespace {
-
 class WindowSized : public D3DFixture {
 protected:
     void SetUp() override { Open(640, 480, false, 32); }
