@@ -399,11 +399,12 @@ std::uint32_t IDirectSound::Release() {
     return 0;
 }
 
-void IDirectSound::Mix(std::int16_t* out, int frames) {
+void IDirectSound::Mix(std::int16_t* out, int frames, float* sum) {
     if (frames <= 0) return;
     std::lock_guard guard(lock_);
     mix_.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
     for (auto& b : buffers_) b->MixInto(mix_.data(), frames, rate_);
+    if (sum) std::copy(mix_.begin(), mix_.end(), sum);
     for (std::size_t i = 0; i < mix_.size(); ++i) {
         const float v = std::clamp(mix_[i], -1.0f, 1.0f) * 32767.0f;
         out[i] = static_cast<std::int16_t>(std::lrint(v));

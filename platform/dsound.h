@@ -189,7 +189,8 @@ public:
     int DeviceRate() const { return rate_; }
     // Mixes the next frames of every playing buffer into out (2 × frames samples) and advances
     // them, as the device callback does. Tests pause the device and drive the mixer with it.
-    void Mix(std::int16_t* out, int frames);
+    // When sum is given it receives the voices' sum before the output stage (1.0 = full scale).
+    void Mix(std::int16_t* out, int frames, float* sum = nullptr);
     // Stops or resumes the device's callback.
     void PauseDevice(bool pause);
 
