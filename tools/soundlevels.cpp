@@ -43,6 +43,7 @@ struct tlevels {
     std::uint64_t near = 0;                     // above -1 dBFS
     double peak = 0, squares = 0;
     std::uint64_t sumSamples = 0, sumOver = 0;  // sum at or past full scale: what a clamp cuts
+    std::uint64_t changed = 0;                  // output more than 1 step away from the plain sum
     double sumPeak = 0;
     double worstWindow = 0;                     // clipped share of the worst half second
     double worstSumWindow = 0;
@@ -62,6 +63,7 @@ struct tlevels {
                 const double v = std::fabs(sum[i]);
                 ++sumSamples;
                 if (v * 32767.0 >= 32766.5) ++sumOver, ++windowOver;
+                if (std::fabs(sum[i] * 32767.0 - s) > 1.0) ++changed;
                 sumPeak = std::max(sumPeak, v);
             }
             if (++windowSamples == static_cast<std::uint64_t>(rate)) { // half a second of stereo
@@ -89,6 +91,9 @@ struct tlevels {
         if (sumSamples)
             std::printf("  voices' sum: at or past full scale %.4f %% (worst half second %.2f %%), peak %.2f dBFS\n",
                         100.0 * static_cast<double>(sumOver) / sumSamples, 100.0 * worstSumWindow, Db(sumPeak));
+        if (sumSamples)
+            std::printf("  output stage: changes %.4f %% of the samples by more than one step\n",
+                        100.0 * static_cast<double>(changed) / sumSamples);
         if (mixSeconds > 0)
             std::printf("  mixer: %.1f ns per stereo frame (%.3f %% of one core in real time)\n",
                         mixSeconds * 1e9 / (static_cast<double>(samples) / 2),
