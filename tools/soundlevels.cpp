@@ -5,7 +5,7 @@
 //   soundlevels [options] replay <file.dat>           a replay file played back to its last frame
 //   soundlevels analyse <file.raw>                    the figures of a capture
 // Options: --wav <file> writes what was rendered; --voices lists how often each sound played and how
-// often it played in a frame whose sum reached full scale; --realtime paces the frames at 16 ms and
+// often it played in a frame whose sum passed the output stage's knee; --realtime paces the frames at 16 ms and
 // lets the audio device pull the sound itself (for the disk driver; then no figures are printed here).
 #include "platform/clock.h"
 #include "platform/dinput.h"
@@ -183,7 +183,7 @@ public:
     void ListVoices(bool on) { voices_ = on; }
     void PrintVoices() const {
         if (!voices_) return;
-        std::printf("  sound: frames sounding, of them frames whose sum reached full scale\n");
+        std::printf("  sound: frames sounding, of them frames whose sum passed the output stage's knee\n");
         for (const auto& [key, count] : voiceFrames_) {
             const auto hot = hotFrames_.find(key);
             std::printf("    %-18s %6d %6d\n", key.c_str(), count, hot == hotFrames_.end() ? 0 : hot->second);
@@ -216,7 +216,7 @@ private:
                               : c == n - 3                           ? std::string("(ambient)")
                                                                      : std::string("(music)");
             ++voiceFrames_[key];
-            if (peak * 32767.0f >= 32766.5f) ++hotFrames_[key];
+            if (peak > platform::IDirectSound::kLimiterKnee) ++hotFrames_[key];
         }
     }
 };
@@ -311,13 +311,19 @@ int main(int argc, char** argv) {
             const int frames = std::atoi(args[2].c_str()) * 1000 / kFrameMs;
             what = "chapter " + args[1];
             form->StartGame(false, scene);
+            int games = 1, kills = 0;
             // A game that is lost starts again at once: the session stays in the chapter.
             for (int f = 0; f < frames; ++f) {
-                if (form->Scene != scene) form->StartGame(false, scene);
+                if (form->Scene != scene) {
+                    form->StartGame(false, scene);
+                    ++games;
+                }
+                kills = std::max(kills, form->Kills);
                 const std::array<std::uint8_t, 256> keys = ScriptedKeys(f);
                 platform::SetKeyboardStateForTest(&keys);
                 session.Tick(*form);
             }
+            std::printf("%s: %d games, at most %d kills in one\n", what.c_str(), games, kills);
         } else {
             what = "replay " + fs::path(replayFile).filename().string();
             if (!DropFiles(*form, {replayFile})) throw std::runtime_error("the replay does not load");
