@@ -399,14 +399,46 @@ std::uint32_t IDirectSound::Release() {
     return 0;
 }
 
-void IDirectSound::Mix(std::int16_t* out, int frames) {
+void IDirectSound::Mix(std::int16_t* out, int frames, float* sum) {
     if (frames <= 0) return;
     std::lock_guard guard(lock_);
     mix_.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
     for (auto& b : buffers_) b->MixInto(mix_.data(), frames, rate_);
-    for (std::size_t i = 0; i < mix_.size(); ++i) {
-        const float v = std::clamp(mix_[i], -1.0f, 1.0f) * 32767.0f;
-        out[i] = static_cast<std::int16_t>(std::lrint(v));
+    if (sum) std::copy(mix_.begin(), mix_.end(), sum);
+    Limit(mix_.data(), out, frames);
+}
+
+// The peak e of the envelope comes out at knee + (ceiling - knee) tanh((e - knee) / (ceiling - knee)):
+// unchanged slope at the knee, below the ceiling for every e. The envelope rises with the peaks at
+// once, so no sample gets past that curve; it holds a peak for longer than one cycle of the lowest
+// tones, so the gain does not follow the waveform, then falls with a time constant of 120 ms.
+void IDirectSound::Limit(const float* in, std::int16_t* out, int frames) {
+    constexpr float knee = kLimiterKnee, range = kLimiterCeiling - kLimiterKnee;
+    if (stageRate_ != rate_) {
+        stageRate_ = rate_;
+        holdFrames_ = rate_ * 30 / 1000;
+        release_ = static_cast<float>(std::exp(-1.0 / (0.120 * rate_)));
+    }
+    for (int i = 0; i < frames; ++i) {
+        const float l = in[2 * i], r = in[2 * i + 1];
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        float e = envelope_;
+        if (peak >= e) {
+            e = peak;
+            hold_ = holdFrames_;
+        } else if (hold_ > 0) {
+            --hold_;
+        } else {
+            e *= release_;
+            if (e <= knee) e = 0.0f; // the gain is 1 from here on, and e never becomes subnormal
+            e = std::max(peak, e);
+        }
+        if (e != envelope_) {
+            envelope_ = e;
+            gain_ = e > knee ? (knee + range * std::tanh((e - knee) / range)) / e : 1.0f;
+        }
+        out[2 * i] = static_cast<std::int16_t>(std::lrint(l * gain_ * 32767.0f));
+        out[2 * i + 1] = static_cast<std::int16_t>(std::lrint(r * gain_ * 32767.0f));
     }
 }
 

@@ -189,7 +189,13 @@ public:
     int DeviceRate() const { return rate_; }
     // Mixes the next frames of every playing buffer into out (2 × frames samples) and advances
     // them, as the device callback does. Tests pause the device and drive the mixer with it.
-    void Mix(std::int16_t* out, int frames);
+    // When sum is given it receives the voices' sum before the output stage (1.0 = full scale).
+    // The output stage passes a sum whose peaks stay below kLimiterKnee unchanged and limits louder
+    // ones smoothly: one gain for both sides follows the peaks at once, holds them and recovers
+    // slowly, and no sample reaches kLimiterCeiling.
+    void Mix(std::int16_t* out, int frames, float* sum = nullptr);
+    static constexpr float kLimiterKnee = 0.70794578f;   // -3 dBFS
+    static constexpr float kLimiterCeiling = 0.94406088f; // -0.5 dBFS
     // Stops or resumes the device's callback.
     void PauseDevice(bool pause);
 
@@ -208,6 +214,12 @@ private:
     std::mutex lock_;
     std::vector<std::unique_ptr<IDirectSoundBuffer>> buffers_;
     std::vector<float> mix_;
+    // The output stage's peak envelope, its hold count and the gain it gives.
+    float envelope_ = 0.0f, gain_ = 1.0f;
+    int hold_ = 0;
+    int stageRate_ = 0, holdFrames_ = 0;
+    float release_ = 0.0f;
+    void Limit(const float* in, std::int16_t* out, int frames);
 };
 
 // Opens the default audio device (device must be nullptr). DSERR_NODRIVER when there is none.

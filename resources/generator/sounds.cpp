@@ -2,10 +2,12 @@
 #include "generator.h"
 
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -100,12 +102,45 @@ void Boom(Buffer& b, float start, float dur, float size, unsigned seed) {
     }
 }
 
+// Rounds the loudest parts off a little, then scales the buffer to peak (1 = full scale).
 void Normalise(Buffer& b, float peak) {
     float m = 0;
     for (float v : b) m = std::max(m, std::fabs(v));
     if (m <= 0) return;
-    const float k = peak / m;
-    for (float& v : b) v = std::tanh(v * k * 1.2f) / std::tanh(1.2f);
+    const float k = 1.2f / m, out = peak / std::tanh(1.2f);
+    for (float& v : b) v = std::tanh(v * k) * out;
+}
+
+float FromDb(float db) { return std::pow(10.0f, db / 20); }
+
+// Peak levels in dBFS. The mixer sums up to thirteen effects, the ambient loop and the music, so
+// every sound keeps well below full scale: what sounds many times a second sits lowest, the rare
+// big blasts highest. The menus and the report play few sounds at once and sit in between.
+constexpr float kMusicPeakDb = -9;
+float EffectPeakDb(int id) {
+    switch (id) {
+    // shots, hits, ticks and clicks, heard many times a second in a fight
+    case 101: case 107: case 109: case 111: case 115: case 116: case 117: case 119: case 122: case 126:
+    case 133: case 139: case 154:
+        return -15;
+    // explosions of ordinary enemies, the player's own actions and short signals
+    case 103: case 105: case 124: case 127: case 148:
+    case 104: case 110: case 112: case 118: case 123: case 125: case 128: case 129: case 130: case 131:
+    case 132: case 138: case 140: case 141: case 142: case 147: case 150: case 153: case 155:
+        return -11;
+    // the big events: the ship or the boss destroyed, thunder, the boss's beam, the phase alarm
+    case 102: case 106: case 108: case 113: case 134: case 135: case 136:
+        return -7;
+    // the boss warning: a long siren, loud for its peak
+    case 137:
+        return -12;
+    // the ambient loops under the music
+    case 145: case 151:
+        return -15;
+    // the interface: menu, credit, report
+    default:
+        return -9;
+    }
 }
 
 // Crossfades the tail into the head so the buffer loops without a click.
@@ -502,11 +537,11 @@ public:
     std::vector<float> Interleaved(float peak) {
         float m = 0;
         for (std::size_t i = 0; i < l_.size(); ++i) m = std::max({m, std::fabs(l_[i]), std::fabs(r_[i])});
-        const float k = m > 0 ? peak / m : 0;
+        const float k = m > 0 ? 1.3f / m : 0, scale = peak / std::tanh(1.3f);
         std::vector<float> out(l_.size() * 2);
         for (std::size_t i = 0; i < l_.size(); ++i) {
-            out[2 * i] = std::tanh(l_[i] * k * 1.3f) / std::tanh(1.3f);
-            out[2 * i + 1] = std::tanh(r_[i] * k * 1.3f) / std::tanh(1.3f);
+            out[2 * i] = std::tanh(l_[i] * k) * scale;
+            out[2 * i + 1] = std::tanh(r_[i] * k) * scale;
         }
         return out;
     }
@@ -611,7 +646,7 @@ std::vector<float> RenderSong(const Song& s, int bars, int intensity, bool loop,
     const float barLen = 4 * 60 / s.bpm;
     Mixer mix(bars * barLen + tail);
     RenderBars(mix, s, firstBar, bars, intensity, loop, 0);
-    return mix.Interleaved(0.8f);
+    return mix.Interleaved(FromDb(kMusicPeakDb));
 }
 
 const std::map<std::string, Song>& Songs() {
@@ -700,19 +735,68 @@ std::vector<std::uint8_t> EncodeVorbis(const std::vector<float>& interleaved, in
     return out;
 }
 
+namespace {
+
+// The largest sample of the decoded stream (1 = full scale); 0 when it does not decode.
+float DecodedPeak(const std::vector<std::uint8_t>& ogg) {
+    struct tmemory {
+        const std::vector<std::uint8_t>* bytes;
+        std::size_t at;
+    } memory{&ogg, 0};
+    ov_callbacks io{};
+    io.read_func = [](void* to, std::size_t size, std::size_t count, void* source) -> std::size_t {
+        auto* m = static_cast<tmemory*>(source);
+        const std::size_t n = std::min(size * count, m->bytes->size() - m->at);
+        std::memcpy(to, m->bytes->data() + m->at, n);
+        m->at += n;
+        return size ? n / size : 0;
+    };
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&memory, &vf, nullptr, 0, io) != 0) return 0;
+    float peak = 0;
+    for (;;) {
+        float** pcm = nullptr;
+        int section = 0;
+        const long n = ov_read_float(&vf, &pcm, 4096, &section);
+        if (n <= 0) break;
+        const int channels = ov_info(&vf, -1)->channels;
+        for (int c = 0; c < channels; ++c)
+            for (long i = 0; i < n; ++i) peak = std::max(peak, std::fabs(pcm[c][i]));
+    }
+    ov_clear(&vf);
+    return peak;
+}
+
+// Lossy coding moves the peaks of sharp waveforms up by up to 2 dB: the samples are scaled down
+// until the decoded sound keeps to the peak it was made for.
+std::vector<std::uint8_t> EncodeAtPeak(std::vector<float> pcm, int channels, float quality, float peak) {
+    std::vector<std::uint8_t> ogg = EncodeVorbis(pcm, channels, quality);
+    for (int pass = 0; pass < 3; ++pass) {
+        const float decoded = DecodedPeak(ogg);
+        if (decoded <= peak * 1.02f) break;
+        const float k = peak / decoded;
+        for (float& v : pcm) v *= k;
+        ogg = EncodeVorbis(pcm, channels, quality);
+    }
+    return ogg;
+}
+
+} // namespace
+
 std::vector<std::uint8_t> MakeSound(const Entry& e) {
     if (e.type == "SE") {
         static const std::map<int, Maker> effects = Effects();
         const auto it = effects.find(e.id);
         if (it == effects.end()) throw std::runtime_error("no sound maker for this id");
         Buffer b = it->second();
-        Normalise(b, e.id == 151 || e.id == 145 ? 0.5f : 0.85f);
+        const float peak = FromDb(EffectPeakDb(e.id));
+        Normalise(b, peak);
         if (e.size == "stereo") {
             std::vector<float> st(b.size() * 2);
             for (std::size_t i = 0; i < b.size(); ++i) st[2 * i] = st[2 * i + 1] = b[i];
-            return EncodeVorbis(st, 2, 0.2f);
+            return EncodeAtPeak(std::move(st), 2, 0.2f, peak);
         }
-        return EncodeVorbis(b, 1, 0.2f);
+        return EncodeAtPeak(std::move(b), 1, 0.2f, peak);
     }
     const auto& songs = Songs();
     std::vector<float> pcm;
@@ -733,9 +817,9 @@ std::vector<std::uint8_t> MakeSound(const Entry& e) {
     if (e.size == "mono") {
         std::vector<float> mono(pcm.size() / 2);
         for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (pcm[2 * i] + pcm[2 * i + 1]);
-        return EncodeVorbis(mono, 1, 0.0f);
+        return EncodeAtPeak(std::move(mono), 1, 0.0f, FromDb(kMusicPeakDb));
     }
-    return EncodeVorbis(pcm, 2, 0.0f);
+    return EncodeAtPeak(std::move(pcm), 2, 0.0f, FromDb(kMusicPeakDb));
 }
 
 } // namespace resgen

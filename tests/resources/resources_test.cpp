@@ -282,8 +282,12 @@ TEST(ResourceSet, EverySoundIsEmbeddedAndDecodes) {
         if (e.load != "blank") {
             EXPECT_GT(s.peak, 0.1f) << "audible";
         }
+        // Headroom for the mix: the loudest effect stays 6 dB below full scale, the music 8 dB.
         if (e.type == "BGM") {
             EXPECT_GT(s.frames, 44100u * 2) << "music lasts a few seconds";
+            EXPECT_LE(s.peak, 0.4f) << "music level";
+        } else {
+            EXPECT_LE(s.peak, 0.5f) << "effect level";
         }
     }
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -268,14 +270,123 @@ TEST_F(SonvelTest, FormatsAndRatesAreConvertedToTheDevice) {
     }
 }
 
-TEST_F(SonvelTest, MixClampsTheSum) {
-    const auto image = Constant(100, 30000);
-    TSonvelWaveData wave(sonvel.get(), image.data(), static_cast<std::int32_t>(image.size()));
-    for (int i = 0; i < 3; ++i) {
-        sonvel->GetChannel(i)->setWaveData(&wave);
-        sonvel->GetChannel(i)->Play();
+// ---- the output stage ----
+
+namespace {
+
+// A 16-bit mono image of a sine of amplitude amp (1 = full scale) lasting frames.
+std::vector<std::uint8_t> Sine(int rate, double hz, double amp, int frames) {
+    std::vector<std::int16_t> v(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        v[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::lrint(amp * 32767 * std::sin(6.283185307179586 * hz * i / rate)));
+    return Wave(1, 16, rate, Pcm16(v));
+}
+
+struct tmixed {
+    std::vector<std::int16_t> out;
+    std::vector<float> sum; // before the output stage
+};
+
+constexpr double kRail = 32767;
+const double kCeiling = platform::IDirectSound::kLimiterCeiling * 32767.0;
+
+class OutputStage : public SonvelFixture {
+protected:
+    tmixed MixWithSum(int frames) {
+        tmixed m;
+        m.out.resize(static_cast<std::size_t>(frames) * 2);
+        m.sum.resize(m.out.size());
+        sonvel->DirectSound()->Mix(m.out.data(), frames, m.sum.data());
+        return m;
     }
-    EXPECT_EQ(Mix(1)[0], 32767);
+    void Start(int channel, TSonvelWaveData& wave, bool loop) {
+        TSonvelChannel* c = sonvel->GetChannel(channel);
+        c->setWaveData(&wave);
+        if (loop) c->PlayLoop();
+        else c->Play();
+    }
+};
+
+} // namespace
+
+TEST_F(OutputStage, ASumPastFullScaleComesOutSteadyBelowTheRail) {
+    const auto image = Constant(1000, 30000);
+    TSonvelWaveData wave(sonvel.get(), image.data(), static_cast<std::int32_t>(image.size()));
+    for (int i = 0; i < 3; ++i) Start(i, wave, false); // 2.75 times full scale
+    const tmixed m = MixWithSum(500);
+    ASSERT_GT(m.sum[0], 2.7f);
+    for (std::size_t i = 0; i < m.out.size(); ++i) {
+        EXPECT_EQ(m.out[i], m.out[0]) << i; // one gain, no wobble
+    }
+    EXPECT_LT(m.out[0], kCeiling);
+    EXPECT_GT(m.out[0], 0.9 * kCeiling); // still loud
+}
+
+TEST_F(OutputStage, ALoudToneKeepsItsShape) {
+    // Two voices of a 110 Hz sine at 0.9: the sum peaks 5 dB past full scale, where a clamp would
+    // cut every crest flat.
+    const auto image = Sine(rate, 110, 0.9, rate);
+    TSonvelWaveData wave(sonvel.get(), image.data(), static_cast<std::int32_t>(image.size()));
+    Start(0, wave, true);
+    Start(1, wave, true);
+    const tmixed m = MixWithSum(rate / 2);
+    double outPeak = 0, sumPeak = 0;
+    for (std::size_t i = 0; i < m.out.size(); ++i) {
+        ASSERT_LT(std::abs(m.out[i]), kCeiling) << i;
+        outPeak = std::max(outPeak, std::fabs(static_cast<double>(m.out[i])));
+        sumPeak = std::max(sumPeak, std::fabs(static_cast<double>(m.sum[i])));
+    }
+    EXPECT_GT(sumPeak, 1.75);
+    // Past the first crest the output is the sum times one gain, to the rounding of the samples.
+    const double gain = outPeak / (sumPeak * kRail);
+    int off = 0;
+    for (std::size_t i = static_cast<std::size_t>(rate / 100) * 2; i < m.out.size(); ++i)
+        if (std::fabs(m.out[i] - gain * m.sum[i] * kRail) > 2) ++off;
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(outPeak, 0.9 * kCeiling);
+}
+
+TEST_F(OutputStage, QuietSumsPassUnchangedAndTheGainRecoversSmoothlyAfterABurst) {
+    // Two tones that peak at 0.6 together, below the knee.
+    const auto quiet = Sine(rate, 440, 0.3, rate);
+    TSonvelWaveData quietWave(sonvel.get(), quiet.data(), static_cast<std::int32_t>(quiet.size()));
+    Start(0, quietWave, true);
+    Start(1, quietWave, true);
+    const auto exact = [](const tmixed& m, std::size_t from) {
+        int differ = 0;
+        for (std::size_t i = from; i < m.out.size(); ++i)
+            if (m.out[i] != static_cast<std::int16_t>(std::lrint(m.sum[i] * 32767.0f))) ++differ;
+        return differ;
+    };
+    const tmixed before = MixWithSum(rate / 5);
+    EXPECT_EQ(exact(before, 0), 0);
+
+    // A tenth of a second of a loud low tone on top, then the quiet tones alone again.
+    const auto loud = Sine(rate, 110, 0.9, rate / 10);
+    TSonvelWaveData loudWave(sonvel.get(), loud.data(), static_cast<std::int32_t>(loud.size()));
+    Start(2, loudWave, false);
+    const tmixed burst = MixWithSum(rate / 10);
+    const tmixed after = MixWithSum(rate / 2);
+    for (const tmixed* m : {&burst, &after})
+        for (std::int16_t s : m->out) ASSERT_LT(std::abs(s), kCeiling);
+    // The gain of each 5 ms block climbs back in small steps, and the quiet tones pass unchanged
+    // again within 200 ms.
+    const std::size_t block = static_cast<std::size_t>(rate / 200) * 2;
+    double last = 0;
+    for (std::size_t b = 0; b + block <= after.out.size(); b += block) {
+        double out = 0, in = 0;
+        for (std::size_t i = b; i < b + block; ++i) {
+            out += std::fabs(static_cast<double>(after.out[i]));
+            in += std::fabs(static_cast<double>(after.sum[i])) * kRail;
+        }
+        const double gain = out / in;
+        if (b > 0) {
+            EXPECT_LT(std::fabs(gain - last), 0.05) << "block " << b / block;
+        }
+        EXPECT_LE(gain, 1.0 + 1e-3);
+        last = gain;
+    }
+    EXPECT_EQ(exact(after, static_cast<std::size_t>(rate / 5) * 2), 0);
 }
 
 TEST_F(SonvelTest, StatusFollowsRealPlaybackOnTheDevice) {
