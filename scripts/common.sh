@@ -1,7 +1,7 @@
 # Shared by ./play and ./test.
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0
   libpng-dev zlib1g-dev libvorbis-dev libogg-dev libfreetype-dev fonts-dejavu-core libgtest-dev
-  libbenchmark-dev)
+  libbenchmark-dev clang libclang-rt-14-dev)
 
 ensure_packages() {
   local missing=()
