@@ -6,6 +6,7 @@
 #include "shell/replay.h"
 #include "tests/fuzz/fuzzkit.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Level = 0;
         std::vector<std::string> files{raw};
         if (which & 4) files.push_back(folder + "second.dat");
-        (void)DropFiles(form, files);
+        // Only the file under the name as given can be played.
+        if (DropFiles(form, files) && !(which & 1)) std::abort();
     });
 }
