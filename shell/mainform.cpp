@@ -596,7 +596,8 @@ void Tmainform::FormKeyDown(TObject*, std::uint16_t& key, platform::TShiftState)
 void Tmainform::FormKeyUp(TObject*, std::uint16_t& key, platform::TShiftState) {
     if (key != platform::VK_SNAPSHOT) return;
     ForceDirectories(ExeFolder() + "snapshot");
-    const std::string name = platform::MapPath(ExeFolder() + "snapshot\\" + std::to_string(SnapshotCounter) + ".bmp");
+    const std::string name =
+        platform::MapPath(ExeFolder() + "snapshot\\" + std::to_string(SnapshotCounter) + ".bmp");
     if (!lumex_->BackBuffer || !lumex_->BackBuffer->SaveBMP(name))
         std::fprintf(stderr, "snapshot not written: %s\n", name.c_str());
     if (SnapshotCounter < INT32_MAX) ++SnapshotCounter; // at the top the last number is used again

@@ -98,7 +98,8 @@ Bytes Png(std::uint32_t w, std::uint32_t h, int colourType) {
     Chunk(png, "IHDR", ihdr);
     if (colourType == 3) {
         Bytes plte;
-        for (int i = 0; i < 256; ++i) plte.insert(plte.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2)});
+        for (int i = 0; i < 256; ++i)
+            plte.insert(plte.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2)});
         Chunk(png, "PLTE", plte);
     }
     Chunk(png, "IDAT", packed);
@@ -140,7 +141,8 @@ Bytes Bmp(int w, int h, int bits) {
     Put32(b, 0);
     Put32(b, colours);
     Put32(b, 0);
-    for (std::uint32_t i = 0; i < colours; ++i) b.insert(b.end(), {std::uint8_t(i), std::uint8_t(i * 3), std::uint8_t(255 - i), 0});
+    for (std::uint32_t i = 0; i < colours; ++i)
+        b.insert(b.end(), {std::uint8_t(i), std::uint8_t(i * 3), std::uint8_t(255 - i), 0});
     for (int y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < stride; ++x) b.push_back(std::uint8_t(x * 5 + std::uint32_t(y) * 11));
     return b;
@@ -249,7 +251,9 @@ Bytes Mesh() {
     Put16(m, 3);
     Put16(m, 3);
     m.resize(256, 0);
-    const float v[3][10] = {{0, 1, 0, 0, 0, -1, 0, 0, 0, 0}, {1, -1, 0, 0, 0, -1, 0, 0, 1, 0}, {-1, -1, 0, 0, 0, -1, 0, 0, 0, 1}};
+    const float v[3][10] = {{0, 1, 0, 0, 0, -1, 0, 0, 0, 0},
+                            {1, -1, 0, 0, 0, -1, 0, 0, 1, 0},
+                            {-1, -1, 0, 0, 0, -1, 0, 0, 0, 1}};
     for (const auto& vertex : v) {
         for (int i = 0; i < 10; ++i) {
             std::uint32_t bits = 0;
@@ -278,7 +282,8 @@ int main(int argc, char** argv) {
     repro = argv[3];
     fs::remove_all(seeds);
     fs::remove_all(repro);
-    for (const char* target : {"settings", "config", "replay", "dropname", "mesh", "archive", "bmp", "png", "wave", "ogg"}) {
+    for (const char* target :
+         {"settings", "config", "replay", "dropname", "mesh", "archive", "bmp", "png", "wave", "ogg"}) {
         fs::create_directories(seeds / target);
         fs::create_directories(repro / target);
     }
@@ -315,14 +320,16 @@ int main(int argc, char** argv) {
                               Block({}, Text("tail"))});
     Seed("archive", "packed", Archive(1, {{"Entry", packed, 13}}));
     std::vector<std::pair<int, int>> bomb;
-    for (int c = 200; c < 256; ++c) bomb.push_back(c == 200 ? std::pair<int, int>{'a', 'a'} : std::pair<int, int>{c - 1, c - 1});
+    for (int c = 200; c < 256; ++c)
+        bomb.push_back(c == 200 ? std::pair<int, int>{'a', 'a'} : std::pair<int, int>{c - 1, c - 1});
     const Bytes bombData = Block(bomb, Bytes(1, 255)); // 2^56 bytes
     Repro("archive", "expands-far-past-16-bytes", Archive(1, {{"e", bombData, 16}}));
 
     // Pictures.
     for (int choice = 0; choice < 5; ++choice)
         for (int bits : {8, 16, 24, 32})
-            Seed("bmp", std::to_string(choice) + "-" + std::to_string(bits), Cat({{std::uint8_t(choice)}, Bmp(16, 16, bits)}));
+            Seed("bmp", std::to_string(choice) + "-" + std::to_string(bits),
+                 Cat({{std::uint8_t(choice)}, Bmp(16, 16, bits)}));
     Seed("bmp", "odd-size", Cat({{6}, Bmp(13, 7, 24)}));
     int n = 0;
     for (const fs::path& p : Smallest(resources / "SPRITE", 6))
