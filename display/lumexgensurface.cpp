@@ -290,18 +290,18 @@ void TLumexGenSurface::LoadBMP(std::istream& stream) {
     TLumex::CheckResult(Surface->Unlock(nullptr), "LoadBMP中にサーフェスがアンロックできませんでした");
 }
 
-void TLumexGenSurface::SaveBMP(const std::string& fileName) {
-    if (IsLost() || !Surface) return;
+bool TLumexGenSurface::SaveBMP(const std::string& fileName) {
+    if (IsLost() || !Surface) return false;
     std::FILE* file = std::fopen(MapPath(fileName).c_str(), "wb");
     if (!file) {
         TLumex::DebugLog("ファイル" + fileName + "を作れません");
-        return;
+        return false;
     }
     const int bytes = Owner ? Owner->GetDisplayBitDepth() / 8 : 4;
     if (bytes <= 0) {
         TLumex::DebugLog("TLumexGenSurface.SaveBMPの実行に失敗しました、サポートしていない色モードです。");
         std::fclose(file);
-        return;
+        return false;
     }
     const bool indexed = bytes == 1;
     const int fileBytes = indexed ? 1 : 3;
@@ -321,7 +321,7 @@ void TLumexGenSurface::SaveBMP(const std::string& fileName) {
     Put16(header + 28, indexed ? 8 : 24);
     Put32(header + 34, imageSize);
     Put32(header + 46, indexed ? 256 : 0);
-    std::fwrite(header, 1, sizeof header, file);
+    bool written = std::fwrite(header, 1, sizeof header, file) == sizeof header;
     if (indexed) {
         // No system palette here: a window shows the component's entries as full screen does.
         std::uint8_t table[1024];
@@ -332,7 +332,7 @@ void TLumexGenSurface::SaveBMP(const std::string& fileName) {
             table[4 * i + 2] = e.peRed;
             table[4 * i + 3] = 0;
         }
-        std::fwrite(table, 1, sizeof table, file);
+        written = written && std::fwrite(table, 1, sizeof table, file) == sizeof table;
     }
 
     DDSURFACEDESC2 desc;
@@ -359,11 +359,13 @@ void TLumexGenSurface::SaveBMP(const std::string& fileName) {
                     }
                 }
             }
-            std::fwrite(row.data(), 1, row.size(), file);
+            written = written && std::fwrite(row.data(), 1, row.size(), file) == row.size();
         }
         Unlock();
+    } else {
+        written = false;
     }
-    std::fclose(file);
+    return std::fclose(file) == 0 && written;
 }
 
 // ---- pixels ----

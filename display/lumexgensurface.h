@@ -48,7 +48,8 @@ public:
     std::uint32_t PixelToColor(std::uint32_t pixel) const;
 
     void LoadBMP(std::istream& stream);
-    void SaveBMP(const std::string& fileName);
+    // True when the whole file was written.
+    bool SaveBMP(const std::string& fileName);
     std::uint32_t GetPixel(int x, int y);
     void SetPixel(int x, int y, std::uint32_t value);
 

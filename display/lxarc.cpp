@@ -1,5 +1,6 @@
 #include "display/lxarc.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -87,13 +88,15 @@ namespace {
 
 std::vector<std::uint8_t> Expand(std::span<const std::uint8_t> input, std::size_t fullSize, std::size_t limit) {
     if (fullSize > limit) throw ELXAError("entry is larger than the reader accepts");
+    // Blocks may give a little more than the entry declares, never much more.
+    const std::size_t bound = std::min(limit, fullSize + kLXAExpansionSlack);
     std::vector<std::uint8_t> out(fullSize, 0);
     std::size_t outPos = 0;
     auto put = [&](std::uint8_t b) {
         if (outPos < out.size()) {
             out[outPos] = b;
         } else {
-            if (out.size() >= limit) throw ELXAError("entry expands beyond the size the reader accepts");
+            if (out.size() >= bound) throw ELXAError("entry expands beyond its full size");
             out.push_back(b);
         }
         ++outPos;

@@ -20,6 +20,8 @@ constexpr std::size_t kLXAEntrySize = 268;
 constexpr std::size_t kLXAIDSize = 256;
 // No entry expands beyond this many bytes (larger than any picture the display loads).
 constexpr std::size_t kLXAMaxEntrySize = std::size_t(1) << 28;
+// How far an expansion may run past the entry's full size before the entry is refused.
+constexpr std::size_t kLXAExpansionSlack = 4096;
 // Bytes of pending pair halves during an expansion.
 constexpr std::size_t kLXAStackSize = 256;
 
@@ -36,6 +38,6 @@ std::unique_ptr<platform::TMemoryStream> ExtractEntry(const std::string& fileNam
 
 // Expands the byte-pair packed blocks from the input's position to its end into a new stream at
 // position 0. The output holds at least fullSize bytes (zero behind the expanded ones) and grows
-// past it when the blocks give more, up to limit bytes.
+// past it when the blocks give more, by at most kLXAExpansionSlack bytes and up to limit bytes.
 std::unique_ptr<platform::TMemoryStream> ExpandBytePairs(platform::TStream& input, std::size_t fullSize,
                                                          std::size_t limit = kLXAMaxEntrySize);

@@ -113,7 +113,7 @@ HRESULT Direct3DDevice::GetCaps(D3DDEVICEDESC7* desc) {
     *desc = D3DDEVICEDESC7{};
     desc->dwDevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
     desc->dwMinTextureWidth = desc->dwMinTextureHeight = 1;
-    desc->dwMaxTextureWidth = desc->dwMaxTextureHeight = 4096;
+    desc->dwMaxTextureWidth = desc->dwMaxTextureHeight = kMaxSurfaceSide;
     desc->dwMaxActiveLights = 1;
     desc->deviceGUID = kind_;
     return D3D_OK;

@@ -17,6 +17,9 @@ struct RECT {
     LONG left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// The largest side of a surface or texture the display creates.
+constexpr int kMaxSurfaceSide = 4096;
+
 // ---- results ----
 constexpr HRESULT DD_OK = 0;
 constexpr HRESULT MakeDDResult(unsigned code) { return static_cast<HRESULT>(0x88760000u + code); }

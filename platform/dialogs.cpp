@@ -23,7 +23,14 @@ void MessageBeep() {
     std::fflush(stderr);
 }
 
+namespace {
+bool haltThrows = false;
+}
+
+void SetHaltThrows(bool on) { haltThrows = on; }
+
 void Halt(int status, const std::string& reason) {
+    if (haltThrows) throw EHalt{status, reason};
     if (!reason.empty()) {
         std::fprintf(stderr, "%s\n", reason.c_str());
         std::fflush(stderr);

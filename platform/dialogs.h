@@ -17,4 +17,12 @@ void MessageBeep();
 // Ends the program at once with this status; the reason goes to stderr when it is not empty.
 [[noreturn]] void Halt(int status, const std::string& reason = {});
 
+// What Halt throws instead of ending the program once SetHaltThrows(true) was called (a harness
+// that must outlive a halt). Derived from nothing, so that no handler of the program takes it.
+struct EHalt {
+    int status;
+    std::string reason;
+};
+void SetHaltThrows(bool on);
+
 } // namespace platform

@@ -18,8 +18,6 @@ namespace {
 
 constexpr GUID OurGuid(std::uint8_t n) { return GUID{0x564D4400u, 0x4444, 0x0007, {0, 0, 0, 0, 0, 0, 0, n}}; }
 
-constexpr int kMaxSide = 4096;
-
 // The screen's bits per pixel: 32 on the desktop, the mode's while one is set.
 int gScreenBits = 32;
 
@@ -272,9 +270,9 @@ HRESULT DirectDrawObject::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface
     }
 
     if (!(desc->dwFlags & DDSD_WIDTH) || !(desc->dwFlags & DDSD_HEIGHT)) return DDERR_INVALIDPARAMS;
-    const int width = static_cast<int>(std::min<DWORD>(desc->dwWidth, kMaxSide + 1));
-    const int height = static_cast<int>(std::min<DWORD>(desc->dwHeight, kMaxSide + 1));
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return DDERR_INVALIDPARAMS;
+    const int width = static_cast<int>(std::min<DWORD>(desc->dwWidth, kMaxSurfaceSide + 1));
+    const int height = static_cast<int>(std::min<DWORD>(desc->dwHeight, kMaxSurfaceSide + 1));
+    if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return DDERR_INVALIDPARAMS;
 
     if (caps & DDSCAPS_ZBUFFER) {
         if (!(desc->dwFlags & DDSD_PIXELFORMAT) || !(desc->ddpfPixelFormat.dwFlags & DDPF_ZBUFFER))

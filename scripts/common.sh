@@ -2,10 +2,13 @@
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0
   libpng-dev zlib1g-dev libvorbis-dev libogg-dev libfreetype-dev fonts-dejavu-core libgtest-dev
   libbenchmark-dev)
+# Only ./test needs these: clang and its libFuzzer for the fuzz targets.
+fuzz_packages=(clang libclang-rt-14-dev)
 
+# ensure_packages [more packages...]
 ensure_packages() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "${packages[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi

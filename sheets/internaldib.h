@@ -1,6 +1,8 @@
 // One device-independent bitmap: its 40-byte information header, a 256-entry colour table and the
 // pixel rows, stored bottom-up for a positive height, each row padded to four bytes.
 #pragma once
+#include "platform/ddraw.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -23,16 +25,16 @@ struct trgbquad {
     std::uint8_t rgbBlue = 0, rgbGreen = 0, rgbRed = 0, rgbReserved = 0;
 };
 
-// The largest side a picture may have.
-constexpr std::int32_t kMaxDibSide = 8192;
+// The largest side a picture may have: the largest surface the display makes.
+constexpr std::int32_t kMaxDibSide = platform::kMaxSurfaceSide;
 
 class tinternaldib {
 public:
     // A new bitmap: 1 × 1 pixels, 8 bits per pixel, 2 colours used.
     tinternaldib();
 
-    // New blank pixels and colour table of this shape. A shape outside the rules (width 1..8192,
-    // height ±1..8192, 1, 4, 8 or 24 bits, 0..256 colours) ends the program.
+    // New blank pixels and colour table of this shape. A shape outside the rules (width 1..4096,
+    // height ±1..4096, 1, 4, 8 or 24 bits, 0..256 colours) ends the program.
     void Allocate(std::int32_t width, std::int32_t height, int bitCount, std::uint32_t coloursUsed);
 
     std::int32_t Width() const { return width_; }

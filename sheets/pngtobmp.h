@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-// A PNG that cannot be decoded (damaged, cut short, or larger than 8192 pixels on a side).
+// A PNG that cannot be decoded (damaged, cut short, or larger than the display's largest surface on a side).
 class EPngError : public platform::Exception {
 public:
     using platform::Exception::Exception;

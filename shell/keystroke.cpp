@@ -202,8 +202,9 @@ bool tkeystrokes::LoadFromFile(std::int32_t expectedVersion, const std::string& 
                                std::int32_t& gameSeed, std::int32_t& scene, std::int32_t& level,
                                ButtonConfig& buttons, std::uint8_t& assistMode, std::uint8_t& neutralCheck,
                                std::uint8_t& bladeOnly) {
-    if (!platform::FileExists(fileName)) return false;
+    // One name for the check and the read: the name as the system gave it (a drop, a listing).
     std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName, ec)) return false;
     const std::uintmax_t size = std::filesystem::file_size(fileName, ec);
     if (ec) return Refuse(fileName, "unreadable");
     if (size > kMaxFileSize) return Refuse(fileName, "too large");

@@ -44,6 +44,8 @@
 #include "support/sysutilsex.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 using platform::TObject;
@@ -594,10 +596,11 @@ void Tmainform::FormKeyDown(TObject*, std::uint16_t& key, platform::TShiftState)
 void Tmainform::FormKeyUp(TObject*, std::uint16_t& key, platform::TShiftState) {
     if (key != platform::VK_SNAPSHOT) return;
     ForceDirectories(ExeFolder() + "snapshot");
-    if (lumex_->BackBuffer)
-        lumex_->BackBuffer->SaveBMP(
-            platform::MapPath(ExeFolder() + "snapshot\\" + std::to_string(SnapshotCounter) + ".bmp"));
-    ++SnapshotCounter;
+    const std::string name =
+        platform::MapPath(ExeFolder() + "snapshot\\" + std::to_string(SnapshotCounter) + ".bmp");
+    if (!lumex_->BackBuffer || !lumex_->BackBuffer->SaveBMP(name))
+        std::fprintf(stderr, "snapshot not written: %s\n", name.c_str());
+    if (SnapshotCounter < INT32_MAX) ++SnapshotCounter; // at the top the last number is used again
 }
 
 void Tmainform::FormMouseDown(TObject*) {}

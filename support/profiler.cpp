@@ -4,11 +4,30 @@
 #include "platform/files.h"
 #include "support/sysutilsex.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 namespace {
+// The file a path names, through any symbolic links (the last target need not exist yet).
+std::string ResolvedLinks(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(p, ec)) break;
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p.string();
+}
+
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -94,16 +113,27 @@ void tprofiler::WriteString(const std::string& key, const std::string& value) {
 void tprofiler::WriteInteger(const std::string& key, std::int32_t value) { WriteString(key, std::to_string(value)); }
 
 void tprofiler::Save() {
-    const std::string temp = FileName_ + ".tmp";
-    try {
-        Lines_.SaveToFile(temp);
-    } catch (...) {
-        platform::DeleteFile(temp);
-        throw;
+    // A linked settings file stays linked: the new file is written beside the link's target, with
+    // the target's mode, and renamed over the target.
+    const std::string target = ResolvedLinks(platform::MapPath(FileName_));
+    const std::string temp = target + ".tmp";
+    struct stat old{};
+    const bool exists = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, exists ? 0600 : 0666);
+    if (fd < 0) throw platform::EInOutError("cannot create " + temp, errno);
+    const std::string text = Lines_.GetText();
+    std::size_t done = 0;
+    int code = 0;
+    while (done < text.size() && code == 0) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0) done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EINTR) code = errno;
     }
-    if (!platform::RenameFile(temp, FileName_)) {
-        const int code = errno;
-        platform::DeleteFile(temp);
+    if (code == 0 && exists && ::fchmod(fd, old.st_mode & 07777) != 0) code = errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+    if (code == 0 && std::rename(temp.c_str(), target.c_str()) != 0) code = errno;
+    if (code != 0) {
+        ::unlink(temp.c_str());
         throw platform::EInOutError("cannot replace " + FileName_, code);
     }
     Modified_ = false;

@@ -25,7 +25,7 @@ constexpr std::int32_t Any = INT32_MIN;
 const Key kKeys[] = {
     {"windowmode", 1, 0, 1, "1 full screen, 0 a 640x480 window"},
     {"bitdepth", 16, 16, 32, "colour depth of the full-screen mode: 16 or 32", true},
-    {"snapshotcounter", 0, 0, INT32_MAX, "number of the next snapshot file"},
+    {"snapshotcounter", 0, 0, INT32_MAX, "number of the next snapshot file (the last, 2147483647, is reused)"},
     {"iswireframe", 0, 0, 1, "1 draws the background models as wire frames"},
     {"credit", 8, 0, 15, "button number of the credit"},
     {"start", 9, 0, 15, "button number of the start"},

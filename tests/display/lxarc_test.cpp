@@ -288,3 +288,20 @@ TEST(LXArc, ExpansionStopsAtItsLimit) {
     for (int c = 201; c <= 210; ++c) small[c] = {c - 1, c - 1};
     EXPECT_EQ(Expand(Block(small, {210}), 0, 4096), Bytes(1024, 200));
 }
+
+// An entry may expand a little past its declared full size, never far: a few packed bytes that
+// double per pair level are refused once the full size and the slack are passed.
+TEST(LXArc, ExpansionIsBoundByTheEntrysFullSize) {
+    std::map<int, std::pair<int, int>> bomb;
+    for (int c = 201; c < 256; ++c) bomb[c] = {c - 1, c - 1};
+    const Bytes data = Block(bomb, {255, 255, 255, 255});
+    EXPECT_THROW(Extract(Archive(1, {{"e", data, std::int32_t(data.size()), 16}}), "e"), ELXAError);
+    EXPECT_THROW(Expand(data, 16), ELXAError);
+
+    const std::size_t full = 16;
+    const Bytes most = Block({}, Bytes(full + kLXAExpansionSlack, 'a'));
+    EXPECT_EQ(Expand(most, full).size(), full + kLXAExpansionSlack);
+    const Bytes past = Block({}, Bytes(full + kLXAExpansionSlack + 1, 'a'));
+    EXPECT_THROW(Expand(past, full), ELXAError);
+    EXPECT_THROW(Extract(Archive(1, {{"e", past, std::int32_t(past.size()), std::int32_t(full)}}), "e"), ELXAError);
+}

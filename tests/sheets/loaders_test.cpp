@@ -6,6 +6,7 @@
 #include "display/sxmesh2.h"
 #include "tests/sheets/sheetkit.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -333,6 +334,36 @@ TEST_F(Loaders, ABrokenLooseFileLeavesTheSlotEmpty) {
     EXPECT_EQ(index, 4095);
     EXPECT_EQ(manager->GetWidth(index), -1);
     manager->DrawSprite(index, 0, 0, -1, -1, 255); // draws nothing and does not fail
+}
+
+} // namespace
+
+namespace {
+
+// A loose picture the display cannot hold is refused by the decoder like a damaged one: one line on
+// stderr names the file, the slot stays empty, and the halt option does not end the program.
+TEST_F(Loaders, ALoosePictureLargerThanASurfaceIsRefusedAndTheGameGoesOn) {
+    tcomponentlog& log = LumexLog();
+    const bool halt = log.Halt;
+    log.Halt = true;
+    struct Case { std::int32_t id; int w, h; };
+    for (const Case& c : {Case{496, 4097, 1}, Case{497, 1, 4097}}) {
+        SCOPED_TRACE(c.id);
+        sheetkit::RegisterPicture(c.id, 16, 16, CornersOf<16, 16>);
+        const std::string path = sheetkit::WriteLoosePicture(c.id, c.w, c.h, [](int, int) { return kBody; });
+        ::testing::internal::CaptureStderr();
+        const std::int32_t index = manager->LoadSprite(c.id, "SPRITE", 0);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(manager->GetWidth(index), -1);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(path), std::string::npos) << err;
+        manager->DrawSprite(index, 0, 0, -1, -1, 255);
+    }
+    log.Halt = halt;
+    // The largest side the display makes still loads.
+    sheetkit::WriteLoosePicture(498, 4096, 1, [](int, int) { return kBody; });
+    sheetkit::RegisterPicture(498, 16, 16, CornersOf<16, 16>);
+    EXPECT_EQ(manager->GetWidth(manager->LoadSprite(498, "SPRITE", 0)), 4096);
 }
 
 } // namespace

@@ -252,8 +252,9 @@ TEST(PngToBmp, BadPngsAreRefused) {
         {"cut inside the image data", Bytes(good.begin(), good.begin() + long(good.size() / 2))},
         {"cut just before the end chunk", Bytes(good.begin(), good.end() - 20)},
         {"bad header checksum", badCrc},
-        {"8193 pixels wide", WithSize(good, 8193, 20)},
-        {"8193 pixels high", WithSize(good, 20, 8193)},
+        {"4097 pixels wide (the display's cap is 4096)", WithSize(good, 4097, 20)},
+        {"4097 pixels high", WithSize(good, 20, 4097)},
+        {"8192 x 8192", WithSize(good, 8192, 8192)},
         {"60000 x 60000", WithSize(good, 60000, 60000)},
         {"2^31 - 1 wide", WithSize(good, 0x7FFFFFFF, 1)},
     };
@@ -265,12 +266,14 @@ TEST(PngToBmp, BadPngsAreRefused) {
     EXPECT_EQ(PngMemoryToBmp(good).Size, 54 + 60 * 20);
 }
 
-TEST(PngToBmp, LargestSideIsAccepted) {
-    tpicture wide(1, std::vector<tsample>(8192));
-    wide[0][8191] = {{5}};
+// The decoder's cap is the display's largest surface, so every decoded picture can become one.
+TEST(PngToBmp, LargestSideIsTheDisplaysLargestSurface) {
+    ASSERT_EQ(kMaxDibSide, platform::kMaxSurfaceSide);
+    tpicture wide(1, std::vector<tsample>(std::size_t(kMaxDibSide)));
+    wide[0][std::size_t(kMaxDibSide) - 1] = {{5}};
     const tbmpblock bmp = PngMemoryToBmp(WritePng(wide, PNG_COLOR_TYPE_GRAY, 8));
-    EXPECT_EQ(View(bmp).Width(), 8192);
-    EXPECT_EQ(View(bmp).StoredRow(0)[8191], 5);
+    EXPECT_EQ(View(bmp).Width(), kMaxDibSide);
+    EXPECT_EQ(View(bmp).StoredRow(0)[kMaxDibSide - 1], 5);
 }
 
 TEST(PngToBmp, FileFormsReadLooseFilesAndReportMissingOnes) {

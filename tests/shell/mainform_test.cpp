@@ -27,7 +27,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <filesystem>
 #include <tuple>
 #include <vector>
 
@@ -374,6 +376,33 @@ TEST_F(Startup, PrintScreenThreeTimesWritesSnapshotsZeroToTwoAndTheCounterIsSave
     Stop();
     EXPECT_NE(SettingsText().find("snapshotcounter,3"), std::string::npos) << SettingsText();
     EXPECT_NE(SettingsText().find("scorename," + kName), std::string::npos);
+}
+
+// The counter stops at the top of its range, where the configuration tool's range ends too: every
+// later snapshot takes the last number. A snapshot that cannot be written says so on stderr.
+TEST_F(Startup, TheSnapshotCounterStopsAtItsTopAndAFailedSnapshotIsReported) {
+    Settings(WindowedSettings("snapshotcounter,2147483646\n"));
+    tjournalform* form = Start();
+    for (int i = 0; i < 3; ++i) {
+        Key(*form, platform::WM_KEYDOWN, platform::VK_SNAPSHOT);
+        Key(*form, platform::WM_KEYUP, platform::VK_SNAPSHOT);
+    }
+    EXPECT_EQ(form->SnapshotCounter, INT32_MAX);
+    EXPECT_TRUE(platform::FileExists(folder + "snapshot/2147483646.bmp"));
+    EXPECT_TRUE(platform::FileExists(folder + "snapshot/2147483647.bmp"));
+    EXPECT_FALSE(platform::FileExists(folder + "snapshot/-2147483648.bmp"));
+
+    // A file in the place of the folder: nothing can be written.
+    std::filesystem::remove_all(folder + "snapshot");
+    WriteFile(folder + "snapshot", "not a folder");
+    testing::internal::CaptureStderr();
+    Key(*form, platform::WM_KEYDOWN, platform::VK_SNAPSHOT);
+    Key(*form, platform::WM_KEYUP, platform::VK_SNAPSHOT);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("snapshot not written: " + folder + "snapshot/2147483647.bmp"), std::string::npos) << err;
+    Stop();
+    std::filesystem::remove(folder + "snapshot");
+    EXPECT_NE(SettingsText().find("snapshotcounter,2147483647"), std::string::npos) << SettingsText();
 }
 
 TEST_F(Startup, SpaceDrawsThreeTargetAnglesFromTheGameStream) {

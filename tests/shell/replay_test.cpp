@@ -330,3 +330,40 @@ TEST_F(ReplayOps, ADroppedFileThatIsRefusedLeavesTheGameAsItWas) {
     EXPECT_EQ(recorder->Count(), 1);
     EXPECT_TRUE(form->starters.empty());
 }
+
+// A dropped name is a name of the system: a '\' in it is part of the name. The file that is checked
+// is the file that is read, whatever else lies where '\' read as a folder separator would point.
+TEST_F(ReplayOps, ADroppedNameIsCheckedAndReadUnderTheSameName) {
+    treplayheader raw = SampleHeader();
+    raw.GameSeed = 31;
+    treplayheader mapped = SampleHeader();
+    mapped.GameSeed = 77;
+    const std::string name = Scratch() + "in\\run.dat";
+    const std::string other = Scratch() + "in/run.dat";
+    struct Case {
+        const char* what;
+        bool rawThere, mappedThere;
+        bool played;
+        std::int32_t seed;
+    };
+    for (const Case& c : {Case{"only the name as given", true, false, true, 31},
+                          Case{"both", true, true, true, 31},
+                          Case{"only the name with '\\' as a folder", false, true, false, 5}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Scratch() + "in");
+        std::filesystem::remove(name);
+        if (c.rawThere) WriteFile(name, SampleFrames(3).Serialize(raw));
+        if (c.mappedThere) {
+            std::filesystem::create_directories(Scratch() + "in");
+            WriteFile(other, SampleFrames(2).Serialize(mapped));
+        }
+        NewForm();
+        form->Scene = 2;
+        form->GameSeed = 5;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(DropFiles(*form, {name}), c.played);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a missing file is no refused file";
+        EXPECT_EQ(form->GameSeed, c.seed);
+        EXPECT_EQ(recorder->Count(), c.played ? 3 : 0);
+    }
+}

@@ -194,3 +194,45 @@ TEST(Settings, AFailedRenameRemovesTheTemporaryFile) {
     }
     EXPECT_NE(testing::internal::GetCapturedStderr().find("settings not saved"), std::string::npos);
 }
+
+// A settings file that is a link stays a link: the save replaces the link's target (through a chain
+// of links, relative or absolute) and keeps the target's mode; a new file gets the usual mode.
+TEST(Settings, SavingThroughALinkReplacesItsTargetAndKeepsTheMode) {
+    const std::string dir = ScratchFolder() + "linked/";
+    ASSERT_TRUE(platform::CreateDirectory(dir));
+    ASSERT_TRUE(platform::CreateDirectory(dir + "real"));
+    const std::string target = dir + "real/settings.ini";
+    WriteFile(target, "seed,24\r\n");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("real/settings.ini", (dir + "middle.ini").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "middle.ini").c_str(), (dir + "valmorine.ini").c_str()), 0);
+    {
+        tprofiler p(dir + "valmorine.ini");
+        EXPECT_EQ(p.ReadInteger("seed", 0), 24);
+        p.WriteInteger("seed", 5);
+    }
+    struct stat st{};
+    ASSERT_EQ(lstat((dir + "valmorine.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is kept";
+    ASSERT_EQ(lstat((dir + "middle.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadFile(target), "seed,5\r\n");
+    EXPECT_FALSE(platform::FileExists(target + ".tmp"));
+    EXPECT_FALSE(platform::FileExists(dir + "valmorine.ini.tmp"));
+
+    // A plain file keeps its mode too; a new one is made as any new file is.
+    const std::string plain = dir + "plain.ini";
+    WriteFile(plain, "a,1\r\n");
+    ASSERT_EQ(chmod(plain.c_str(), 0640), 0);
+    { tprofiler(plain).WriteInteger("a", 2); }
+    ASSERT_EQ(stat(plain.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    const mode_t mask = umask(0);
+    umask(mask);
+    { tprofiler(dir + "new.ini").WriteInteger("a", 3); }
+    ASSERT_EQ(stat((dir + "new.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
