@@ -327,6 +327,7 @@ void TApplication::Initialize() {
     // copies them there on its fast path.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0); // an opaque window: the picture's alpha is not shown
     sdlStarted_ = true;
 }
 

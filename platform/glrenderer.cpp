@@ -195,7 +195,8 @@ const char* kPresentFragmentShader = R"(
 uniform sampler2D uPicture;
 in vec2 vUV;
 out vec4 oColor;
-void main() { oColor = vec4(texture(uPicture, vUV).rgb, 1.0); }
+// The texel as it is: the rasterizer's fast path for a copy that forces alpha to 1 swaps red and blue.
+void main() { oColor = texture(uPicture, vUV); }
 )";
 
 const char* kUniformNames[] = {"uTarget",     "uNudge",     "uViewport",   "uProj",   "uRecords",

@@ -2,8 +2,8 @@
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0
   libpng-dev zlib1g-dev libvorbis-dev libogg-dev libfreetype-dev fonts-dejavu-core libgtest-dev
   libbenchmark-dev)
-# Only ./test needs these: clang and its libFuzzer for the fuzz targets.
-fuzz_packages=(clang libclang-rt-14-dev)
+# Only ./test needs these: clang and its libFuzzer for the fuzz targets, an X server for the window tests.
+test_packages=(clang libclang-rt-14-dev xvfb)
 
 # ensure_packages [more packages...]
 ensure_packages() {

@@ -681,15 +681,17 @@ TEST_F(D3DFixture, PresentShowsTheNewestPictureInTheWindow) {
 }
 
 // A window as large as the picture shows every pixel of it, and showing it changes nothing in it.
-TEST_F(D3DFixture, WindowOfThePictureSizeShowsItPixelForPixel) {
+} // namespace
+
+void D3DFixture::ExpectWindowShowsThePicture(int pictureWidth, int pictureHeight) {
     HRESULT error = DD_OK;
     const auto renderer = GlRenderer::ForWindow(form->SdlWindow(), &error);
     ASSERT_TRUE(renderer);
     ClearAll(0);
     DDSURFACEDESC2 l;
     ASSERT_EQ(back->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < pictureHeight; ++y)
+        for (int x = 0; x < pictureWidth; ++x) {
             const std::uint32_t c = Rgb((x * 2) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF);
             std::memcpy(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch + x * 4, &c, 4);
         }
@@ -700,11 +702,11 @@ TEST_F(D3DFixture, WindowOfThePictureSizeShowsItPixelForPixel) {
     for (int frame = 0; frame < 2; ++frame) {
         ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
         const std::vector<std::uint32_t> window = renderer->WindowPicture(&width, &height);
-        ASSERT_EQ(width, kWidth);
-        ASSERT_EQ(height, kHeight);
+        ASSERT_EQ(width, pictureWidth);
+        ASSERT_EQ(height, pictureHeight);
         int wrong = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
+        for (int y = 0; y < pictureHeight; ++y)
+            for (int x = 0; x < pictureWidth; ++x)
                 if ((window[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF) != picture.At(x, y) && wrong++ < 5)
                     ADD_FAILURE() << "window pixel " << x << "," << y << " is " << std::hex
                                   << (window[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF) << " for "
@@ -718,10 +720,17 @@ TEST_F(D3DFixture, WindowOfThePictureSizeShowsItPixelForPixel) {
     EXPECT_EQ(picture.At(19, 30), Rgb(38, 90, 19 ^ 30));
 }
 
+namespace {
+
+TEST_F(D3DFixture, WindowOfThePictureSizeShowsItPixelForPixel) { ExpectWindowShowsThePicture(kWidth, kHeight); }
+
 class WindowSized : public D3DFixture {
 protected:
     void SetUp() override { Open(640, 480, false, 32); }
 };
+
+// At the game's size the rasterizer copies most of the picture into the window on its fast path.
+TEST_F(WindowSized, ShowsThePicturePixelForPixel) { ExpectWindowShowsThePicture(640, 480); }
 
 // Frames shown one after another while the next ones are drawn, a texture change at every draw: the
 // drawing and the showing reach the driver all the time, and the one never runs into the other.

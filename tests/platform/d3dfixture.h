@@ -54,6 +54,9 @@ protected:
     void SetUp() override { Open(kWidth, kHeight, false, 32); }
     void TearDown() override { Close(); }
 
+    // A window of the picture's size shows every pixel of a pattern, twice in a row.
+    void ExpectWindowShowsThePicture(int pictureWidth, int pictureHeight);
+
     void Open(int width, int height, bool fullScreen, int bits) {
         Application().Initialize();
         form = std::make_unique<TForm>();
