@@ -2,7 +2,10 @@
 
 #include "support/numeric.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -111,6 +114,9 @@ TFloatPoint AddVectors(TFloatPoint a, TFloatPoint b) {
 }
 
 float VectorLength(TFloatPoint v) {
+    // Along an axis the square is exact and so is its root: the length is the other component's size.
+    if (v.X == 0.0f) return std::fabs(v.Y);
+    if (v.Y == 0.0f) return std::fabs(v.X);
     const ext x = v.X, y = v.Y;
     return Single(std::sqrt(x * x + y * y));
 }
@@ -158,10 +164,61 @@ TFloatPoint RotateVector4096(TFloatPoint v, std::int16_t angle) {
 std::int16_t VectorAngle1024(TFloatPoint v) { return Angle(v, cos1024); }
 std::int16_t VectorAngle4096(TFloatPoint v) { return Angle(v, cos4096); }
 
+namespace {
+
+// x rounded to single, when an error of a few units in the last place of the double x cannot
+// change that: false when x lies that near a halfway point between two singles.
+// The next single above (up) or below a finite one.
+float NextSingle(float f, bool up) {
+    if (f == 0.0f) return up ? std::numeric_limits<float>::denorm_min() : -std::numeric_limits<float>::denorm_min();
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    return std::bit_cast<float>((f > 0.0f) == up ? bits + 1 : bits - 1);
+}
+
+bool SurelySingle(double x, float& out) {
+    const float f = static_cast<float>(x);
+    const double below = (static_cast<double>(f) + NextSingle(f, false)) / 2;
+    const double above = (static_cast<double>(f) + NextSingle(f, true)) / 2;
+    const double margin = std::fabs(x) * 0x1p-48 + 0x1p-1000;
+    if (x - below <= margin || above - x <= margin) return false;
+    out = f;
+    return true;
+}
+
+// The sine and cosine of a single, each rounded to single as the extended-precision sinl and cosl
+// give them. Many objects of a frame share an angle (a volley turns alike, most objects not at all),
+// so the last ones worked out are kept by angle; a new angle goes through the double sine and
+// cosine, exact enough to give the same single but in the rare halfway case.
+struct tsinecosine {
+    std::uint32_t bits;
+    bool known;
+    float sine, cosine;
+};
+
+void SineCosine(float angle, ext& sine, ext& cosine) {
+    static thread_local std::array<tsinecosine, 1024> kept{};
+    const auto bits = std::bit_cast<std::uint32_t>(angle);
+    tsinecosine& k = kept[(bits * 2654435761u) >> 22];
+    if (!k.known || k.bits != bits) {
+        k.bits = bits;
+        k.known = true;
+        const double a = angle;
+        if (!std::isfinite(angle) || !SurelySingle(std::sin(a), k.sine))
+            k.sine = Single(std::sin(static_cast<ext>(angle)));
+        if (!std::isfinite(angle) || !SurelySingle(std::cos(a), k.cosine))
+            k.cosine = Single(std::cos(static_cast<ext>(angle)));
+    }
+    sine = k.sine;
+    cosine = k.cosine;
+}
+
+} // namespace
+
 D3DMATRIX EulerMatrix(float ax, float ay, float az, float x, float y, float z) {
-    const ext sx = Single(std::sin(static_cast<ext>(ax))), cx = Single(std::cos(static_cast<ext>(ax)));
-    const ext sy = Single(std::sin(static_cast<ext>(ay))), cy = Single(std::cos(static_cast<ext>(ay)));
-    const ext sz = Single(std::sin(static_cast<ext>(az))), cz = Single(std::cos(static_cast<ext>(az)));
+    ext sx, cx, sy, cy, sz, cz;
+    SineCosine(ax, sx, cx);
+    SineCosine(ay, sy, cy);
+    SineCosine(az, sz, cz);
     D3DMATRIX m;
     m._11 = Single(cz * cy + sz * sx * sy);
     m._12 = Single(sz * cx);

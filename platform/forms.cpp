@@ -317,6 +317,7 @@ TApplication::~TApplication() { DestroyForms(); }
 void TApplication::Initialize() {
     terminated_ = false;
     if (sdlStarted_) return;
+    ChooseSoftwareRasterizerThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

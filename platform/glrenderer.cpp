@@ -6,10 +6,12 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -387,6 +389,14 @@ void SetKey(DrawState& state, PixelKind kind, std::uint32_t key) {
     state.keyColour[0] = static_cast<float>(argb >> 16 & 0xFF) / 255.0f;
     state.keyColour[1] = static_cast<float>(argb >> 8 & 0xFF) / 255.0f;
     state.keyColour[2] = static_cast<float>(argb & 0xFF) / 255.0f;
+}
+
+void ChooseSoftwareRasterizerThreads() {
+    if (std::getenv("LP_NUM_THREADS")) return;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) <= kSoftwareRasterizerThreads) return;
+    setenv("LP_NUM_THREADS", std::to_string(kSoftwareRasterizerThreads).c_str(), 0);
 }
 
 SurfaceCore::~SurfaceCore() {

@@ -56,6 +56,15 @@ static_assert(sizeof(DrawState) % 4 == 0);
 // The key fields of a state for a raw key in the given pixel format.
 void SetKey(DrawState& state, PixelKind kind, std::uint32_t key);
 
+// Rasterizer threads that Mesa's software renderer runs when the user has not chosen a number
+// (LP_NUM_THREADS, read by that renderer alone): more cost processor time and wait for one another
+// without drawing the game's 640x480 picture sooner.
+constexpr int kSoftwareRasterizerThreads = 2;
+
+// Sets LP_NUM_THREADS to kSoftwareRasterizerThreads when it is unset and this process may run on
+// more processors than that; the user's own setting is kept. Before the first OpenGL window.
+void ChooseSoftwareRasterizerThreads();
+
 class GlRenderer : public std::enable_shared_from_this<GlRenderer> {
 public:
     // The renderer of a window (an SDL_Window*), made with its GL context on first use.

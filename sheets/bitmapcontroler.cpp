@@ -120,9 +120,13 @@ bool IsTextureSize(std::int32_t width, std::int32_t height) {
 }
 
 void ResetFloatState() {
+    // Reading the state is cheap, loading it is not: it is loaded only when it differs.
     const std::uint16_t control = 0x037F;
-    __asm__ volatile("fldcw %0" : : "m"(control));
-    _mm_setcsr((_mm_getcsr() & 0x3Fu) | 0x1F80u);
+    std::uint16_t now;
+    __asm__ volatile("fnstcw %0" : "=m"(now));
+    if (now != control) __asm__ volatile("fldcw %0" : : "m"(control));
+    const unsigned csr = _mm_getcsr();
+    if ((csr & ~0x3Fu) != 0x1F80u) _mm_setcsr((csr & 0x3Fu) | 0x1F80u);
 }
 
 float ScreenToWorldX(float x) { return Single(static_cast<ext>(x) / WorldMapWidth * 10 - 5); }

@@ -33,9 +33,10 @@ TFloatRect RectOf(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_
 } // namespace
 
 void tbitmapcontroler::DrawTL(std::uint32_t primitive, D3DTLVERTEX* vertices, std::uint32_t count) {
-    ResetFloatState();
-    if (IDirect3DDevice7* device = Device())
+    if (IDirect3DDevice7* device = Device()) {
+        ResetFloatState();
         device->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(primitive), D3DFVF_TLVERTEX, vertices, count, 0);
+    }
 }
 
 void tbitmapcontroler::ApplySizeCodes(std::int32_t index, std::int32_t& width, std::int32_t& height,

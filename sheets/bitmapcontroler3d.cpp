@@ -68,12 +68,16 @@ void tbitmapcontroler::SendState(std::uint32_t state, std::uint32_t value) {
 }
 
 void tbitmapcontroler::SendWorld(const D3DMATRIX& matrix) {
+    IDirect3DDevice7* device = Device();
+    if (!device) return;
     ResetFloatState();
     D3DMATRIX m = matrix;
-    if (IDirect3DDevice7* device = Device()) device->SetTransform(D3DTRANSFORMSTATE_WORLD, &m);
+    device->SetTransform(D3DTRANSFORMSTATE_WORLD, &m);
 }
 
 void tbitmapcontroler::SendMaterial(const float diffuse[4], const float ambient[4], const float emissive[4]) {
+    IDirect3DDevice7* device = Device();
+    if (!device) return;
     ResetFloatState();
     D3DMATERIAL7 material;
     material.dcvDiffuse = {diffuse[0], diffuse[1], diffuse[2], diffuse[3]};
@@ -81,14 +85,15 @@ void tbitmapcontroler::SendMaterial(const float diffuse[4], const float ambient[
     material.dcvEmissive = {emissive[0], emissive[1], emissive[2], emissive[3]};
     material.dcvSpecular = {0, 0, 0, 0};
     material.dvPower = 0;
-    if (IDirect3DDevice7* device = Device()) device->SetMaterial(&material);
+    device->SetMaterial(&material);
 }
 
 void tbitmapcontroler::Draw3D(std::uint32_t primitive, const D3DVERTEX* vertices, std::uint32_t count) {
-    ResetFloatState();
-    if (IDirect3DDevice7* device = Device())
+    if (IDirect3DDevice7* device = Device()) {
+        ResetFloatState();
         device->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(primitive), D3DFVF_VERTEX, const_cast<D3DVERTEX*>(vertices),
                               count, 0);
+    }
 }
 
 // ---- render-state caches ----
@@ -163,9 +168,11 @@ void tbitmapcontroler::SetMaterialColor(float a, float r, float g, float b) {
 }
 
 void tbitmapcontroler::SelectTexture(std::int32_t index) {
+    IDirect3DDevice7* device = Device();
+    if (!device) return;
     ResetFloatState();
     const TLumexTexture* t = index == -1 ? nullptr : TextureOf(index);
-    if (IDirect3DDevice7* device = Device()) device->SetTexture(0, t ? t->Surface : nullptr);
+    device->SetTexture(0, t ? t->Surface : nullptr);
 }
 
 void tbitmapcontroler::SetPerspective(std::int32_t value) {

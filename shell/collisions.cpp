@@ -265,17 +265,20 @@ void ScoreHit(Tmainformframe& form, tsprite& s, tsprite& e, const tplayer& p) {
     e.Kill();
 }
 
+// The ship's hit box and body, which stay the same through one frame's tests.
+struct tshipboxes {
+    TRect hit, body;
+};
+
 // True when the graze or hit of the ship against object o ended the tests.
-bool TouchShip(Tmainformframe& form, tplayer& ship, const tsprite& o) {
-    TRect shipHit, shipBody, box;
-    ship.GetHitBox(shipHit);
+bool TouchShip(Tmainformframe& form, tplayer& ship, const tshipboxes& boxes, const tsprite& o) {
+    TRect box;
     o.GetHitBox(box);
-    if (RectsOverlap(shipHit, box)) {
+    if (RectsOverlap(boxes.hit, box)) {
         KillPlayer(form);
         return true;
     }
-    ship.GetScreenBox(shipBody);
-    if (RectsOverlap(shipBody, box)) {
+    if (RectsOverlap(boxes.body, box)) {
         const std::int32_t x = ship.RoundX(), y = ship.RoundY();
         for (int k = 0; k < 4; ++k) {
             const std::int32_t speed = RandomInt(8) + 4;
@@ -332,14 +335,17 @@ void PlayerTests(Tmainformframe& form) {
     tplayer* ship = GetPlayer();
     if (!ship || ship->State != tsprite::Alive) return;
     if (ship->PowerTimer > 0 && form.Stick.Y < 0) return;
+    tshipboxes boxes;
+    ship->GetHitBox(boxes.hit);
+    ship->GetScreenBox(boxes.body);
     const std::int32_t enemies = Enemies->Count();
     for (std::int32_t i = 0; i < enemies && i < Enemies->Count(); ++i) {
         const auto* e = dynamic_cast<const tenemy*>(Enemies->Items(i));
-        if (e && e->CanTouchPlayer() && TouchShip(form, *ship, *e)) return;
+        if (e && e->CanTouchPlayer() && TouchShip(form, *ship, boxes, *e)) return;
     }
     const std::int32_t bullets = EnemyBullets->Count();
     for (std::int32_t i = 0; i < bullets && i < EnemyBullets->Count(); ++i)
-        if (TouchShip(form, *ship, *EnemyBullets->Items(i))) return;
+        if (TouchShip(form, *ship, boxes, *EnemyBullets->Items(i))) return;
 }
 
 void KillPlayer(Tmainformframe& form) {

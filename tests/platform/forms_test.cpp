@@ -1,9 +1,13 @@
 #include "platform/forms.h"
+#include "platform/glrenderer.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <sched.h>
+#include <string>
 
 using namespace platform;
 
@@ -138,4 +142,53 @@ TEST(Application, EscapeClosesTheMainFormAndEndsTheRun) {
     EXPECT_LT(idles, 10000) << "Esc did not end the run";
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(app.MainForm(), nullptr);
+}
+
+namespace {
+// LP_NUM_THREADS as it was, put back at the end of a test.
+class RasterizerThreads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* v = std::getenv("LP_NUM_THREADS")) saved_ = v;
+        unsetenv("LP_NUM_THREADS");
+        sched_getaffinity(0, sizeof cpus_, &cpus_);
+    }
+    void TearDown() override {
+        sched_setaffinity(0, sizeof cpus_, &cpus_);
+        if (saved_.empty()) unsetenv("LP_NUM_THREADS");
+        else setenv("LP_NUM_THREADS", saved_.c_str(), 1);
+    }
+    static std::string Threads() {
+        const char* v = std::getenv("LP_NUM_THREADS");
+        return v ? v : "unset";
+    }
+    std::string saved_;
+    cpu_set_t cpus_{};
+};
+} // namespace
+
+TEST_F(RasterizerThreads, AFewByDefaultOnManyProcessorsNoneChosenOnFewAndTheUsersOwnKept) {
+    ChooseSoftwareRasterizerThreads();
+    EXPECT_EQ(Threads(), CPU_COUNT(&cpus_) > kSoftwareRasterizerThreads
+                             ? std::to_string(kSoftwareRasterizerThreads) : std::string("unset"));
+
+    unsetenv("LP_NUM_THREADS");
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &cpus_)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    ChooseSoftwareRasterizerThreads();
+    EXPECT_EQ(Threads(), "unset");
+    sched_setaffinity(0, sizeof cpus_, &cpus_);
+
+    setenv("LP_NUM_THREADS", "7", 1);
+    ChooseSoftwareRasterizerThreads();
+    EXPECT_EQ(Threads(), "7");
+    setenv("LP_NUM_THREADS", "0", 1);
+    ChooseSoftwareRasterizerThreads();
+    EXPECT_EQ(Threads(), "0");
 }
