@@ -279,8 +279,11 @@ void SidePanel(Canvas& c, bool left, int variant) {
     const float inner = left ? w - 3.0f : 0.0f;
     c.FillRect(inner, 0, inner + 3, static_cast<float>(h), kMidGreen);
     c.FillRect(left ? inner - 3 : inner + 4, 0, left ? inner - 2 : inner + 5, static_cast<float>(h), kDimGreen);
-    for (int y = 8; y < h; y += 32)
+    for (int y = 8; y < h; y += 32) {
+        // None beside the score panel's numbers (y 16..128).
+        if (left && y >= 16 && y < 128) continue;
         c.FillRect(left ? inner - 8 : inner + 3, static_cast<float>(y), left ? inner : inner + 11, y + 1.0f, kMidGreen);
+    }
     if (left) {
         // Label under the lock-on slots, above the credit.
         const char* mode = variant == 1 ? "ASSIST" : variant == 2 ? "STANDBY" : "MANUAL";
