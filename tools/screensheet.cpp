@@ -2,7 +2,9 @@
 // scripted keys to fixed frames (title, press start, each menu item and phase, a chapter in play,
 // the boss warning and the boss, the battle report, a game over, a demonstration replay); the back
 // buffer of each is put into one PNG, and the contrast of the texts is measured on the shots.
-//   screensheet <sheet.png> <demomaster folder> [<contrast report>]
+//   screensheet <sheet.png> <demomaster folder> [<contrast report>] [--check]
+// With --check it fails when a text reads below 4.5 : 1 (a text that effects may pass over is
+// reported only).
 #include "display/lumex.h"
 #include "display/lumexgensurface.h"
 #include "platform/dinput.h"
@@ -158,6 +160,7 @@ struct Probe {
     bool smooth = false;       // TrueType text
     std::uint32_t earlier = 0; // the colour an earlier picture set drew it in, if another
     int ex1 = 0, ey1 = 0, ex2 = 0, ey2 = 0; // and its box there, if another
+    bool overdrawn = false;                 // effects of a later list may pass over it
 };
 
 struct Measure {
@@ -286,6 +289,9 @@ std::vector<Probe> Probes() {
     p.push_back({"menu assist", "assist panel text", 156, 236, 268, 420, white});
     p.push_back({"menu blade held", "BLADE ONLY label", 520, 424, 618, 440, amber, true});
     p.push_back({"title", "title side VALMORINE", 0, 0, 136, 400, 0x3CD070, true, 0x1E6A3A});
+    p.push_back({"title", "title schematic heading", 140, 0, 500, 60, green, false, 0});
+    p.push_back({"title", "title schematic labels", 270, 34, 500, 44, label, false, mid});
+    p.push_back({"title", "title schematic span", 360, 254, 460, 268, label, false, mid});
     p.push_back({"title captions", "title caption", 156, 412, 476, 448, green, true});
     panels("title captions", false);
     p.push_back({"press start", "PRESS START BUTTON", 160, 300, 480, 328, green, true});
@@ -299,6 +305,7 @@ std::vector<Probe> Probes() {
     p.push_back({"boss warning flash", "boss WARNING", 154, 314, 486, 338, 0xFFE040, true, red});
     p.push_back({"boss warning", "boss WARNING", 154, 314, 486, 338, 0xFFE040, true, red});
     p.push_back({"boss", "corner caption", 284, 452, 484, 472, amber, true});
+    p.back().overdrawn = true; // the boss's light particles are drawn after it
     p.push_back({"battle report end", "report title", 200, 160, 440, 200, white, true});
     p.push_back({"battle report end", "report labels", 220, 210, 420, 330, white, true});
     p.push_back({"battle report end", "report lives bonus", 280, 236, 336, 244, digit});
@@ -377,13 +384,22 @@ public:
         }
         return test();
     }
-    void Snap(const std::string& name) {
+    // A shot, which must show one of the scenes given.
+    void Snap(const std::string& name, std::initializer_list<std::int32_t> scenes) {
         shots.push_back({name, ReadBack(*form_.lumex)});
-        std::printf("  %-22s scene %d phase %d frame %d\n", name.c_str(), static_cast<int>(form_.Scene),
-                    static_cast<int>(form_.Phase), static_cast<int>(form_.SceneFrame));
+        const bool reached = std::find(scenes.begin(), scenes.end(), form_.Scene) != scenes.end();
+        if (!reached) ++missed;
+        std::printf("  %-22s scene %d phase %d frame %d%s\n", name.c_str(), static_cast<int>(form_.Scene),
+                    static_cast<int>(form_.Phase), static_cast<int>(form_.SceneFrame), reached ? "" : "  NOT REACHED");
+    }
+
+    void Miss(const char* what) {
+        ++missed;
+        std::printf("  NOT REACHED: %s\n", what);
     }
 
     std::vector<Shot> shots;
+    int missed = 0;
 
 private:
     void Tick(const Keys& k) {
@@ -403,63 +419,63 @@ void Script(Tmainform& form, Run& run) {
     // The title and its captions.
     run.Until(scene(-5), 10);
     run.Hold(480);
-    run.Snap("title");
+    run.Snap("title", {-5});
     run.Hold(360);
-    run.Snap("title captions");
+    run.Snap("title captions", {-5});
     // A credit leads to the press-start screen, start to the menu.
     run.Press(DIK_3);
     run.Until(scene(-3), 60);
     run.Hold(60);
-    run.Snap("press start");
+    run.Snap("press start", {-3});
     run.Press(DIK_1);
     run.Until(scene(-4), 60);
     run.Hold(120);
-    run.Snap("menu manual");
+    run.Snap("menu manual", {-4});
     run.Press(DIK_DOWN, 120);
-    run.Snap("menu assist");
+    run.Snap("menu assist", {-4});
     run.Press(DIK_UP, 120);
     run.Hold(2, {DIK_Z});
     run.Hold(40);
-    run.Snap("menu mode confirmed");
+    run.Snap("menu mode confirmed", {-4});
     run.Until([&form] { return form.Phase == 1; }, 200);
     run.Hold(90);
-    run.Snap("menu chapter 2 easy");
+    run.Snap("menu chapter 2 easy", {-4});
     run.Press(DIK_LEFT, 60);
-    run.Snap("menu chapter 2 normal");
+    run.Snap("menu chapter 2 normal", {-4});
     run.Press(DIK_RIGHT, 30);
     for (const char* item : {"menu chapter 8", "menu chapter 9", "menu chapter 00"}) {
         run.Press(DIK_DOWN, 60);
-        run.Snap(item);
+        run.Snap(item, {-4});
     }
     run.Hold(30, {DIK_C});
-    run.Snap("menu blade held");
+    run.Snap("menu blade held", {-4});
     run.Press(DIK_DOWN, 30); // back to chapter 2
     run.Hold(2, {DIK_Z});
     run.Hold(30);
-    run.Snap("menu chapter confirmed");
+    run.Snap("menu chapter confirmed", {-4});
 
     // Chapter 2 in play.
     run.Until(scene(2), 200);
     run.FightTo(420);
-    run.Snap("chapter 2 fight");
+    run.Snap("chapter 2 fight", {2});
     run.FightTo(1150);
-    run.Snap("chapter 2 panel");
+    run.Snap("chapter 2 panel", {2});
     run.FightTo(1400);
-    run.Snap("chapter 2 late");
+    run.Snap("chapter 2 late", {2});
     // The boss phase of the chapter, reached as its timeline reaches it.
     if (form.Scene == 2 && form.Phase == 0) form.SetupScene(2, 1);
     run.Hold(18);
-    run.Snap("boss warning flash");
+    run.Snap("boss warning flash", {2});
     run.Hold(26);
-    run.Snap("boss warning");
+    run.Snap("boss warning", {2});
     run.FightTo(540);
-    run.Snap("boss");
+    run.Snap("boss", {2});
     // The clear with its battle report.
     if (form.Scene == 2) form.SetupScene(2, 2);
     run.Hold(500);
-    run.Snap("battle report");
+    run.Snap("battle report", {2});
     run.Hold(300);
-    run.Snap("battle report end");
+    run.Snap("battle report end", {2});
 
     // Chapter 00 from the menu, flown with no input until the game is over.
     run.Until([&form] { return form.Scene < 0; }, 1200);
@@ -474,25 +490,30 @@ void Script(Tmainform& form, Run& run) {
     run.Hold(2, {DIK_Z});
     run.Until(scene(10), 200);
     run.Fight(400);
-    run.Snap("chapter 00 boss");
+    run.Snap("chapter 00 boss", {10});
     run.Until([&form] { return form.Lives < 0 || form.Scene != 10; }, 20000);
     run.Hold(30);
-    run.Snap("game over");
+    run.Snap("game over", {10});
+    if (form.Lives >= 0) run.Miss("game over: the ship still flies");
     run.Hold(150);
-    run.Snap("game over later");
+    run.Snap("game over later", {10});
 
     // The attract sequence plays the first demonstration replay after the title.
     run.Until([&form] { return form.Replaying && (form.Scene == -1 || form.Scene == -2) && form.SceneFrame < 30; },
               12000);
     run.Hold(200);
-    run.Snap("demonstration replay");
+    run.Snap("demonstration replay", {-1, -2});
+    if (!form.Replaying) run.Miss("demonstration replay: no replay plays");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: screensheet <sheet.png> <demomaster folder> [<contrast report>]\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool check = !args.empty() && args.back() == "--check";
+    if (check) args.pop_back();
+    if (args.size() < 2 || args.size() > 3) {
+        std::fprintf(stderr, "usage: screensheet <sheet.png> <demomaster folder> [<contrast report>] [--check]\n");
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -507,7 +528,7 @@ int main(int argc, char** argv) {
     const fs::path scratch = made;
     std::ofstream(scratch / "valmorine.ini") << "scorename,VALMORINE\nwindowmode,0\n";
     std::error_code error;
-    fs::copy(argv[2], scratch / "demomaster", fs::copy_options::recursive, error);
+    fs::copy(args[1], scratch / "demomaster", fs::copy_options::recursive, error);
 
     int status = 0;
     try {
@@ -519,21 +540,25 @@ int main(int argc, char** argv) {
         Script(*form, run);
         platform::SetKeyboardStateForTest(nullptr);
         std::string report = "contrast of the texts on the screens (WCAG 2 ratio; at least 4.5 : 1 wanted)\n";
-        int low = 0;
+        int low = 0, failing = 0;
         for (const Probe& probe : Probes()) {
             const auto shot = std::find_if(run.shots.begin(), run.shots.end(),
                                            [&probe](const Shot& s) { return s.name == probe.shot; });
             if (shot == run.shots.end()) continue;
             const Measure m = Contrast(shot->image, probe);
             // A text that is not on its shot (a faded caption, a lost ship's bars) is listed apart.
-            if (m.found && m.ratio < 4.5) ++low;
+            if (m.found && m.ratio < 4.5) ++low, failing += probe.overdrawn ? 0 : 1;
             report += (!m.found ? "--- " : m.ratio < 4.5 ? "LOW " : "    ") + m.line + "\n";
         }
         report += std::to_string(low) + " texts below 4.5 : 1\n";
         std::fputs(report.c_str(), stdout);
-        if (argc == 4) std::ofstream(argv[3]) << report;
-        if (!WritePng(argv[1], Sheet(run.shots))) {
-            std::fprintf(stderr, "screensheet: cannot write %s\n", argv[1]);
+        if (args.size() == 3) std::ofstream(args[2]) << report;
+        if (!WritePng(args[0], Sheet(run.shots))) {
+            std::fprintf(stderr, "screensheet: cannot write %s\n", args[0].c_str());
+            status = 1;
+        }
+        if (check && (failing > 0 || run.missed > 0)) {
+            std::fprintf(stderr, "screensheet: %d texts below 4.5 : 1, %d shots not at their scene\n", failing, run.missed);
             status = 1;
         }
         app.DestroyForms();

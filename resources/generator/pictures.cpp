@@ -484,6 +484,8 @@ void Logo(Canvas& c) {
 
 void Schematic(Canvas& c) {
     const float w = static_cast<float>(c.Width());
+    // Opaque: the title panel around it is filled bright green.
+    c.FillRect(0, 0, w, static_cast<float>(c.Height()), kPlate);
     PaintShip(c, 0, 2.6f, w / 2, 128, true);
     c.Line(20, 236, w - 20, 236, 1, kMidGreen);
     c.Line(w / 2 - 78, 210, w / 2 + 78, 210, 1, kMidGreen);
