@@ -389,8 +389,9 @@ public:
         shots.push_back({name, ReadBack(*form_.lumex)});
         const bool reached = std::find(scenes.begin(), scenes.end(), form_.Scene) != scenes.end();
         if (!reached) ++missed;
-        std::printf("  %-22s scene %d phase %d frame %d%s\n", name.c_str(), static_cast<int>(form_.Scene),
-                    static_cast<int>(form_.Phase), static_cast<int>(form_.SceneFrame), reached ? "" : "  NOT REACHED");
+        std::printf("  %-22s scene %d phase %d frame %d lives %d%s\n", name.c_str(), static_cast<int>(form_.Scene),
+                    static_cast<int>(form_.Phase), static_cast<int>(form_.SceneFrame), static_cast<int>(form_.Lives),
+                    reached ? "" : "  NOT REACHED");
     }
 
     void Miss(const char* what) {
@@ -468,14 +469,15 @@ void Script(Tmainform& form, Run& run) {
     run.Snap("boss warning flash", {2});
     run.Hold(26);
     run.Snap("boss warning", {2});
-    run.FightTo(540);
+    run.FightTo(490);
     run.Snap("boss", {2});
-    // The clear with its battle report.
+    // The clear with its battle report, reached as the boss's fall reaches it.
     if (form.Scene == 2) form.SetupScene(2, 2);
-    run.Hold(500);
+    run.Until([&form] { return form.SceneFrame >= 500; }, 600);
     run.Snap("battle report", {2});
-    run.Hold(300);
+    run.Until([&form] { return form.SceneFrame >= 800; }, 400);
     run.Snap("battle report end", {2});
+    if (form.Phase != 2) run.Miss("battle report: not in the clear");
 
     // Chapter 00 from the menu, flown with no input until the game is over.
     run.Until([&form] { return form.Scene < 0; }, 1200);
