@@ -2,6 +2,7 @@
 // background is transparent wherever the game keys it; opaque parts never go darker than the
 // snap threshold, so no colour format turns them into the key.
 #include "generator.h"
+#include "pixelfont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,12 @@ const Colour kRed = Hex(0xFF3838);
 const Colour kCyan = Hex(0x40E0FF);
 const Colour kGrey = Hex(0x7A867E);
 const Colour kPanel = Hex(0x0C161A);
+// Small texts: bright enough for 4.5 : 1 on the dark panels.
+const Colour kLabel = Hex(0x4CD07A);
+// The dark plate behind texts that stand over the play field or the menu's backdrop.
+const Colour kPlate = Hex(0x0A1612);
+const Colour kWarnPlate = Hex(0x240A0A);
+const Colour kYellow = Hex(0xFFE040);
 
 // Deterministic pseudo-random numbers for the painters.
 class Rng {
@@ -77,24 +84,29 @@ void Caption(Canvas& c, const std::string& text, Style style, Align align = Alig
     const Colour col = StyleColour(style);
     float margin = h >= 20 ? 4 : 2;
     if (style == Style::Warning) {
-        // Hazard bars on both ends, then the text between them.
-        for (int x = 0; x < 28; x += 7) {
-            c.Polygon({float(x), float(h - 2), float(x + 4), 2.0f, float(x + 7), 2.0f, float(x + 3), float(h - 2)}, kRed);
-            c.Polygon({float(w - x - 7), float(h - 2), float(w - x - 3), 2.0f, float(w - x), 2.0f, float(w - x - 4), float(h - 2)}, kRed);
+        // A dark plate, so the red flashes behind it never wash the text out; hazard bars on both
+        // ends, then the text between them.
+        c.FillRect(0, 0, static_cast<float>(w), static_cast<float>(h), kWarnPlate);
+        c.FrameRect(0, 0, static_cast<float>(w), static_cast<float>(h), 1, kRed);
+        for (int x = 3; x < 31; x += 7) {
+            c.Polygon({float(x), float(h - 3), float(x + 4), 3.0f, float(x + 7), 3.0f, float(x + 3), float(h - 3)}, kRed);
+            c.Polygon({float(w - x - 7), float(h - 3), float(w - x - 3), 3.0f, float(w - x), 3.0f, float(w - x - 4), float(h - 3)}, kRed);
         }
-        TextLine(c, text, col, kBold, maxSize, Align::Centre, 32, 0, static_cast<float>(w - 64), static_cast<float>(h));
+        TextLine(c, text, kYellow, kBold, maxSize, Align::Centre, 36, 0, static_cast<float>(w - 72), static_cast<float>(h));
         return;
     }
     if (style == Style::Hud || style == Style::Amber) {
-        // A marker bar at the start.
+        // On a dark plate with a marker bar at the start: these stand over the play field.
+        c.FillRect(0, 0, static_cast<float>(w), static_cast<float>(h), kPlate);
         const float bx = align == Align::Right ? w - 3.0f : 0.0f;
-        c.FillRect(bx, 2, bx + 3, h - 2.0f, col);
-        TextLine(c, text, col, kBold, maxSize, align, align == Align::Right ? 2 : 6, 0, w - 8.0f, static_cast<float>(h));
+        c.FillRect(bx, 0, bx + 3, static_cast<float>(h), Scale(col, 0.7f));
+        TextLine(c, text, col, kBold, maxSize, align, align == Align::Right ? 3 : 7, 0, w - 10.0f, static_cast<float>(h));
         return;
     }
     if (style == Style::Report) {
-        c.FillRect(0, h - 2.0f, static_cast<float>(w), h - 1.0f, kMidGreen);
-        TextLine(c, text, col, kBold, maxSize, Align::Centre, 0, 0, static_cast<float>(w), h - 3.0f);
+        c.FillRect(0, 0, static_cast<float>(w), static_cast<float>(h), kPlate);
+        c.FillRect(0, h - 1.0f, static_cast<float>(w), static_cast<float>(h), kMidGreen);
+        TextLine(c, text, col, kBold, maxSize, Align::Centre, 0, 1, static_cast<float>(w), h - 6.0f);
         return;
     }
     TextLine(c, text, col, kBold, maxSize, align, margin, 0, w - 2 * margin, static_cast<float>(h));
@@ -103,10 +115,11 @@ void Caption(Canvas& c, const std::string& text, Style style, Align align = Alig
 // A caption with a small header line above the main line.
 void TwoLines(Canvas& c, const std::string& head, const std::string& main, Colour headCol, Colour mainCol) {
     const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
+    c.FillRect(0, 0, w, h, kPlate);
     const float split = std::floor(h * 0.36f);
     TextLine(c, head, headCol, kBold, 64, Align::Left, 8, 1, w - 12, split - 1);
     TextLine(c, main, mainCol, kBold, 64, Align::Left, 8, split, w - 12, h - split - 1);
-    c.FillRect(0, 2, 3, h - 2, headCol);
+    c.FillRect(0, 0, 3, h, headCol);
 }
 
 // Pixel-font label (for the tiny HUD pictures).
@@ -266,20 +279,23 @@ void SidePanel(Canvas& c, bool left, int variant) {
     const float inner = left ? w - 3.0f : 0.0f;
     c.FillRect(inner, 0, inner + 3, static_cast<float>(h), kMidGreen);
     c.FillRect(left ? inner - 3 : inner + 4, 0, left ? inner - 2 : inner + 5, static_cast<float>(h), kDimGreen);
-    for (int y = 8; y < h; y += 32)
+    for (int y = 8; y < h; y += 32) {
+        // None beside the score panel's numbers (y 16..128).
+        if (left && y >= 16 && y < 128) continue;
         c.FillRect(left ? inner - 8 : inner + 3, static_cast<float>(y), left ? inner : inner + 11, y + 1.0f, kMidGreen);
+    }
     if (left) {
         // Label under the lock-on slots, above the credit.
         const char* mode = variant == 1 ? "ASSIST" : variant == 2 ? "STANDBY" : "MANUAL";
         c.FillRect(8, 410, 126, 436, Hex(0x10242A));
         c.FrameRect(8, 410, 126, 436, 1, kDimGreen);
-        c.PixelText("MODE", 14, 414, kDimGreen);
+        c.PixelText("MODE", 14, 414, kLabel);
         c.PixelText(mode, 14, 424, variant == 1 ? kAmber : kGreen);
         if (variant == 2) {
             // Title panel: the name down the panel and a few cubes.
             const std::string name = "VALMORINE";
             for (std::size_t i = 0; i < name.size(); ++i)
-                c.Text(std::string(1, name[i]), kBold, 30, 66, 20 + 38.0f * i, Hex(0x1E6A3A), Align::Centre);
+                c.Text(std::string(1, name[i]), kBold, 30, 66, 20 + 38.0f * i, Hex(0x3CD070), Align::Centre);
             WireCube(c, 30, 60, 26, 0.5f, kDimGreen);
             WireCube(c, 104, 300, 20, 1.1f, kDimGreen);
         }
@@ -289,21 +305,42 @@ void SidePanel(Canvas& c, bool left, int variant) {
             const float y = 380 - 34.2f * k;
             c.FillRect(132, y, k % 5 == 0 ? 139.0f : 136.0f, y + 1, kMidGreen);
         }
-        c.PixelText("TGT", 119, 388, kDimGreen);
+        c.PixelText("TGT", 119, 388, kLabel);
         c.FillRect(8, 470, 130, 471, kDimGreen);
     }
 }
 
-// Score panel: row labels and bar troughs; positions relative to its place at (8, 16).
+// Pixel-font text whose L and E are one column narrower, for labels that must end early.
+void NarrowPixelText(Canvas& c, const std::string& text, int x, int y, Colour col) {
+    for (char ch : text) {
+        const char* const* rows = Glyph5x7(ch);
+        const int width = ch == 'L' || ch == 'E' ? 4 : 5;
+        if (rows)
+            for (int r = 0; r < 7; ++r)
+                for (int k = 0; k < width; ++k)
+                    if (rows[r][k] == '#') c.FillRect(float(x + k), float(y + r), float(x + k + 1), float(y + r + 1), col);
+        x += width + 1;
+    }
+}
+
+// Score panel: row labels and bar troughs on a dark plate; positions relative to its place at
+// (8, 16). The plate hides the side panel's rules behind the numbers (which end at x 134), and two
+// tabs reach over the field's edge behind the shot and ray numbers (x 138..153, y 95 and 115).
 void ScorePanel(Canvas& c) {
+    c.FillRect(0, 0, 128, 112, kPanel);
+    for (float y : {76.0f, 96.0f}) {
+        c.FillRect(128, y, 148, y + 14, kPanel);
+        c.FrameRect(127, y, 148, y + 14, 1, kDimGreen);
+    }
     c.FillRect(0, 12, 128, 13, kDimGreen);
-    c.PixelText("KILL", 0, 20, kMidGreen);
-    c.PixelText("LOCK", 0, 39, kMidGreen);
+    c.PixelText("KILL", 0, 20, kLabel);
+    c.PixelText("LOCK", 0, 39, kLabel);
     c.FillRect(0, 51, 128, 52, kDimGreen);
     const char* labels[3] = {"BLADE", "SHOT", "RAY"};
     for (int i = 0; i < 3; ++i) {
         const float y = 59.0f + 20 * i;
-        c.PixelText(labels[i], 0, static_cast<int>(y), kMidGreen);
+        // BLADE ends three pixels before its bar at x 30.
+        NarrowPixelText(c, labels[i], 0, static_cast<int>(y), kLabel);
         c.FillRect(30, y, 125, y + 7, Hex(0x122A1C));
         c.FrameRect(29, y - 1, 126, y + 8, 1, kDimGreen);
     }
@@ -311,7 +348,7 @@ void ScorePanel(Canvas& c) {
 }
 
 void GaugePanel(Canvas& c) {
-    c.PixelText("SPECIAL", 0, 4, kMidGreen);
+    c.PixelText("SPECIAL", 0, 4, kLabel);
     c.FillRect(0, 17, 95, 24, Hex(0x122A1C));
     c.FrameRect(-1, 16, 96, 25, 1, kDimGreen);
     for (int k = 1; k < 3; ++k) c.FillRect(95.0f * k / 3, 25, 95.0f * k / 3 + 1, 29, kMidGreen);
@@ -333,30 +370,35 @@ void Face40(Canvas& c, bool hurt) {
     }
 }
 
+// The pilot's bust at the top of a tall, otherwise empty picture: drawn at the bottom centre of the
+// field, it stands between the mode title (y 40..80) and the chapter box (from y 172) and under
+// neither the assist panel (from y 200) nor the box.
 void Pilot(Canvas& c, bool assist) {
-    const float w = static_cast<float>(c.Width()), h = static_cast<float>(c.Height());
+    const float w = static_cast<float>(c.Width()), m = w / 2;
     const Colour line = assist ? kAmber : kGreen;
     const Colour fill = assist ? Hex(0x2A2010) : Hex(0x10261A);
-    // Shoulders and chest plate.
-    c.Polygon({8, h - 1, 28, h - 70, 70, h - 96, w - 70, h - 96, w - 28, h - 70, w - 8, h - 1}, fill);
-    c.PolygonOutline({8, h - 1, 28, h - 70, 70, h - 96, w - 70, h - 96, w - 28, h - 70, w - 8, h - 1}, 2, line);
-    c.Line(w / 2, h - 96, w / 2, h - 24, 1.5f, Scale(line, 0.6f));
-    // Helmet.
-    std::vector<float> helmet = {w / 2, 24, w / 2 + 52, 52, w / 2 + 60, 120, w / 2 + 44, 176, w / 2, 192,
-                                 w / 2 - 44, 176, w / 2 - 60, 120, w / 2 - 52, 52};
+    const std::string name = assist ? "PILOT: ASSIST" : "PILOT: MANUAL";
+    c.FillRect(m - 44, 0, m + 44, 11, kPlate);
+    c.PixelText(name, static_cast<int>(m) - Canvas::PixelTextWidth(name) / 2, 2, line);
+    // Shoulders, then the helmet over them.
+    const std::vector<float> shoulders = {m - 80, 86, m - 70, 70, m - 30, 60, m + 30, 60, m + 70, 70, m + 80, 86};
+    c.Polygon(shoulders, fill);
+    c.PolygonOutline(shoulders, 1.5f, line);
+    c.Line(m, 66, m, 86, 1.2f, Scale(line, 0.6f));
+    const std::vector<float> helmet = {m, 14, m + 30, 22, m + 36, 44, m + 28, 68, m, 76, m - 28, 68, m - 36, 44, m - 30, 22};
     c.Polygon(helmet, Hex(0x2E3A42));
-    c.PolygonOutline(helmet, 2, line);
-    // Visor.
-    std::vector<float> visor = {w / 2 - 46, 96, w / 2 + 46, 96, w / 2 + 36, 136, w / 2 - 36, 136};
+    c.PolygonOutline(helmet, 1.5f, line);
+    const std::vector<float> visor = {m - 30, 42, m + 30, 42, m + 24, 58, m - 24, 58};
     c.Polygon(visor, assist ? Hex(0x7A5A20) : Hex(0x1E7A9A));
-    c.PolygonOutline(visor, 1.5f, kWhite);
-    c.Line(w / 2 - 30, 104, w / 2 - 6, 104, 2, Hex(0xC0F0FF), 0.7f);
-    c.Text(assist ? "A" : "M", kBold, 22, w / 2, 40, line, Align::Centre);
-    c.PixelText(assist ? "PILOT: ASSIST" : "PILOT: MANUAL", static_cast<int>(w / 2) - 38, static_cast<int>(h) - 14, line);
+    c.PolygonOutline(visor, 1.2f, kWhite);
+    c.Line(m - 24, 46, m - 4, 46, 1.5f, Hex(0xC0F0FF), 0.7f);
+    c.Text(assist ? "A" : "M", kBold, 14, m, 21, line, Align::Centre);
 }
 
 void AssistPanel(Canvas& c, bool assist) {
     const Colour head = assist ? kAmber : kGreen;
+    // Opaque, so the backdrop's bright rings stay out of the text.
+    c.FillRect(0, 0, static_cast<float>(c.Width()), static_cast<float>(c.Height()), kPlate);
     c.Text(assist ? "ASSIST" : "MANUAL", kBold, 18, 56, 4, head, Align::Centre);
     c.FillRect(4, 28, 108, 29, head);
     const std::vector<std::string> manual = {"RELOAD BY", "YOURSELF", "", "V: RELOAD", "", "WATCH YOUR", "AMMUNITION", "", "", "STICK DOWN:", "ASSIST"};
@@ -373,18 +415,23 @@ void AssistPanel(Canvas& c, bool assist) {
 void MenuList(Canvas& c) {
     // Level words line up with the level boxes (x 210..247 and 250..287, y 196..208 on the screen,
     // the picture at (212, 182)); rows with the highlight rows (y 245, then 293 + 16 (n - 1)).
-    c.PixelText("DIFFICULTY", 0, 3, kMidGreen);
-    c.PixelText("NORMAL", 0, 17, kWhite);
+    // An opaque dark plate: the backdrop behind the box is bright.
+    c.FillRect(0, 0, static_cast<float>(c.Width()), static_cast<float>(c.Height()), kPlate);
+    const Colour disabled = Hex(0x98A49C);
+    // Texts start one pixel in, so the plate rims them; NORMAL, with a narrow L, still ends
+    // inside its level box (x 350..387 on the screen).
+    c.PixelText("DIFFICULTY", 1, 3, kGreen);
+    NarrowPixelText(c, "NORMAL", 1, 17, kWhite);
     c.PixelText("EASY", 56 - Canvas::PixelTextWidth("EASY") / 2, 17, kWhite);
     c.FillRect(0, 44, 130, 45, kDimGreen);
-    c.PixelText("OPERATION VALMORINE", 2, 66, kGrey);
-    c.PixelText("CHAPTER", 0, 95, kMidGreen);
+    c.PixelText("OPERATION VALMORINE", 2, 66, disabled);
+    c.PixelText("CHAPTER", 1, 95, kGreen);
     const char* rows[6] = {"CHAPTER 2", "CHAPTER 4", "CHAPTER 6", "CHAPTER 8", "CHAPTER 9", "CHAPTER 00"};
     const bool enabled[6] = {true, false, false, true, true, true};
     for (int n = 1; n <= 6; ++n) {
         const int y = 111 + 16 * (n - 1) + 3;
-        c.PixelText(rows[n - 1], 6, y, enabled[n - 1] ? kWhite : kGrey);
-        if (!enabled[n - 1]) c.PixelText("LOCKED", 92, y, Hex(0x405048));
+        c.PixelText(rows[n - 1], 6, y, enabled[n - 1] ? kWhite : disabled);
+        if (!enabled[n - 1]) c.PixelText("LOCKED", 92, y, Hex(0xC89850));
     }
 }
 
@@ -430,20 +477,22 @@ void Gradation(Canvas& c) {
 
 void Logo(Canvas& c) {
     WireCube(c, 32, 34, 30, 0.6f, kGreen, 2);
-    c.PixelText("OPERATION", 72, 4, kMidGreen);
+    c.PixelText("OPERATION", 72, 4, kLabel);
     TextLine(c, "VALMORINE", kWhite, kBold, 40, Align::Left, 70, 12, 182, 40);
     c.FillRect(72, 56, 250, 58, kGreen);
 }
 
 void Schematic(Canvas& c) {
     const float w = static_cast<float>(c.Width());
+    // Opaque: the title panel around it is filled bright green.
+    c.FillRect(0, 0, w, static_cast<float>(c.Height()), kPlate);
     PaintShip(c, 0, 2.6f, w / 2, 128, true);
     c.Line(20, 236, w - 20, 236, 1, kMidGreen);
     c.Line(w / 2 - 78, 210, w / 2 + 78, 210, 1, kMidGreen);
     c.PixelText("VM-27 INTERCEPTOR", 6, 6, kGreen);
-    c.PixelText("LASER X8", 6, 20, kMidGreen);
-    c.PixelText("BLADE", 200, 20, kMidGreen);
-    c.PixelText("SPAN 60", 100, 242, kMidGreen);
+    c.PixelText("LASER X8", 6, 20, kLabel);
+    c.PixelText("BLADE", 200, 20, kLabel);
+    c.PixelText("SPAN 60", 100, 242, kLabel);
 }
 
 void Chart(Canvas& c) {
@@ -471,6 +520,7 @@ void Chart(Canvas& c) {
 }
 
 void ChapterPanel(Canvas& c, const std::string& title, const std::string& sub) {
+    c.FillRect(0, 0, static_cast<float>(c.Width()), static_cast<float>(c.Height()), kPlate);
     c.FillRect(0, 10, 6, 118, kGreen);
     TextLine(c, title, kWhite, kBold, 48, Align::Left, 14, 8, 236, 64);
     c.FillRect(14, 78, 250, 80, kMidGreen);
@@ -512,7 +562,7 @@ void PressStart(Canvas& c) {
     c.Glow(w / 2, 120, 50, kMidGreen, 2, 0.4f);
     TextLine(c, "VALMORINE", kWhite, kBold, 44, Align::Centre, 20, 170, w - 40, 50);
     TextLine(c, "PRESS START BUTTON", kGreen, kBold, 20, Align::Centre, 20, 300, w - 40, 28);
-    c.PixelText("1 CREDIT 1 PLAY", static_cast<int>(w / 2) - Canvas::PixelTextWidth("1 CREDIT 1 PLAY") / 2, 340, kMidGreen);
+    c.PixelText("1 CREDIT 1 PLAY", static_cast<int>(w / 2) - Canvas::PixelTextWidth("1 CREDIT 1 PLAY") / 2, 340, kLabel);
 }
 
 void Glyph(Canvas& c, char d, Colour col, int scale, int x, int y) { c.PixelDigit(d, x, y, col, scale); }
@@ -587,7 +637,7 @@ std::map<int, Painter> BuildPainters() {
         c.FillRect(1, 1, 1 + l, 3, kGreen), c.FillRect(w - 1 - l, 1, w - 1, 3, kGreen);
         c.FillRect(1, h - 3, 1 + l, h - 1, kGreen), c.FillRect(w - 1 - l, h - 3, w - 1, h - 1, kGreen);
         c.Polygon({23.5f, 15.5f, 28.5f, 20.5f, 23.5f, 25.5f, 18.5f, 20.5f}, kRed);
-        c.PixelText("LOCK", 12, 31, kMidGreen);
+        c.PixelText("LOCK", 12, 31, kLabel);
     };
     p[109] = [](Canvas& c) {
         c.Ring(128, 128, 110, 10, Hex(0x60FFA0), 0.9f);
@@ -699,9 +749,9 @@ std::map<int, Painter> BuildPainters() {
     p[246] = [](Canvas& c) {
         for (int k = 0; k < 3; ++k) c.PolygonOutline({8, 12.0f + k * 16, 32, 28.0f + k * 16, 56, 12.0f + k * 16}, 3, kGreen);
     };
-    p[247] = [](Canvas& c) { PixelLabel(c, "FPS", kMidGreen, 1, 0); };
+    p[247] = [](Canvas& c) { PixelLabel(c, "FPS", kLabel, 1, 0); };
     cap(249, "WARNING  HUGE ENEMY APPROACHING", Style::Warning, Align::Centre, 18);
-    p[255] = [](Canvas& c) { TwoLines(c, "MODE SELECT", "MANUAL RELOAD", kMidGreen, kWhite); };
+    p[255] = [](Canvas& c) { TwoLines(c, "MODE SELECT", "MANUAL RELOAD", kGreen, kWhite); };
     p[256] = [](Canvas& c) { TwoLines(c, "MODE SELECT", "ASSIST RELOAD", kAmber, kWhite); };
     p[257] = [](Canvas& c) { PixelLabel(c, "MNL #", kGreen, 0, 0); };
     p[258] = [](Canvas& c) { PixelLabel(c, "AST #", kAmber, 0, 0); };
@@ -805,13 +855,13 @@ std::map<int, Painter> BuildPainters() {
                               "LOCK EIGHT TARGETS AT ONCE", "COURSE 2 COMPLETE"};
     for (int k = 0; k < 5; ++k)
         p[232 + k] = [t = std::string(course2[k]), k](Canvas& c) {
-            TwoLines(c, "COURSE 2  STEP " + std::to_string(k + 1), t, kMidGreen, kWhite);
+            TwoLines(c, "COURSE 2  STEP " + std::to_string(k + 1), t, kLabel, kWhite);
         };
     const char* course1[7] = {"DEMONSTRATION COURSE 1", "Z: SHOT  HOLD TO FIRE", "X: LOCK ON  RELEASE TO FIRE",
                               "C: BLADE CUTS BULLETS", "V: RELOAD WHEN EMPTY", "B: DASH", "COURSE 1 COMPLETE"};
     for (int k = 0; k < 7; ++k)
         p[212 + k] = [t = std::string(course1[k]), k](Canvas& c) {
-            TwoLines(c, "COURSE 1  STEP " + std::to_string(k + 1), t, kMidGreen, kWhite);
+            TwoLines(c, "COURSE 1  STEP " + std::to_string(k + 1), t, kLabel, kWhite);
         };
     for (int k = 0; k < 19; ++k) p[192 + k] = [k](Canvas& c) { CoursePicture(c, k + 1); };
     return p;

@@ -438,7 +438,7 @@ TEST(ResourceSet, PictureSizesFitTheirLayout) {
         {191, 191, 1, 44, 1, 44, false, "three faces from x 8, y 268 before the lock slots at 312"},
         {254, 254, 1, 44, 1, 44, false, "faces"},
         {184, 184, 131, 140, 204, 274, false, "menu list from (212, 182) inside the box to x 352, y 456"},
-        {101, 101, 1, 132, 100, 200, false, "score panel at (8, 16) in the left panel"},
+        {101, 101, 1, 148, 100, 200, false, "score panel at (8, 16); tabs reach behind the shot and ray numbers to x 156"},
         {237, 237, 96, 132, 25, 52, false, "gauge panel above the faces"},
         {170, 170, 1, 360, 1, 24, false, "bottom line at y 456"},
         {169, 169, 1, 384, 1, 432, false, "cut-in at y 48"},

@@ -87,7 +87,7 @@ TEST_F(SceneResources, ChapterPictures) {
 
 TEST_F(SceneResources, MenuPicturesAndNothingForScenesWithoutPictures) {
     form.SetupScene(-4, 0);
-    ExpectLoaded({{&Sprite290, 192, 288, false}, {&Sprite291, 192, 288, false}, {&Sprite140, 360, 480, false}});
+    ExpectLoaded({{&Sprite290, 192, 396, false}, {&Sprite291, 192, 396, false}, {&Sprite140, 360, 480, false}});
     form.SetupScene(4, 0);
     EXPECT_EQ(Sprite290, -1);
     EXPECT_EQ(Sprite140, -1);
