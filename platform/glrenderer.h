@@ -3,8 +3,12 @@
 // when the state changes or someone needs the picture (a lock, a blit from it, a clear, a present).
 // One shader does the fixed-function work: row-vector transforms, viewport, one directional light,
 // material, texture stage 0, colour key, linear fog by eye depth, flat or Gouraud colour.
+// The context and its objects are made in glrenderer.cpp; the shader variants are in glshaders.cpp,
+// the batches and their state in glbatch.cpp, textures, framebuffers and read-back in glsurfaces.cpp,
+// and the presenting thread in glpresenter.cpp.
 #pragma once
 #include "platform/ddraw.h"
+#include "platform/glbatch.h"
 #include "platform/surfacecore.h"
 
 #include <condition_variable>
@@ -17,44 +21,6 @@
 #include <vector>
 
 namespace platform {
-
-// One vertex as the shader takes it.
-struct GpuVertex {
-    float x, y, z, w;    // pre-transformed: screen x, y, z and rhw; untransformed: position; blit: pixel x, y
-    float nx, ny, nz;
-    std::uint32_t diffuse; // 0xAARRGGBB
-    float u, v;          // blit: source texel coordinates
-    std::uint32_t record;  // untransformed: index of the draw record
-};
-
-enum : std::uint32_t { kModePretransformed = 0, kModeUntransformed = 1, kModeBlit = 2 };
-enum : std::uint32_t { kTriangles = 0, kLines = 1, kPoints = 2 };
-
-// Floats per draw record: world-view rows (4), normal rows (3), diffuse, ambient, emissive, flags.
-constexpr int kRecordFloats = 11 * 4;
-
-// Everything a batch shares. Plain 32-bit fields only, compared bytewise.
-struct DrawState {
-    std::uint32_t mode, primitive;
-    std::uint32_t blend, srcBlend, dstBlend;
-    std::uint32_t zEnable, zWrite, zFunc;
-    std::uint32_t cull, fill, flat;
-    std::uint32_t fogOn, fogColour;
-    float fogStart, fogEnd;
-    std::uint32_t keyOn, keyR, keyG, keyB, keyShiftR, keyShiftG, keyShiftB;
-    float keyColour[3]; // the key widened to 0..1, as its texels are uploaded
-    std::uint32_t affine; // pre-transformed, every triangle with one rhw
-    std::uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
-    std::int32_t vpX, vpY, vpW, vpH;
-    float minZ, maxZ;
-    std::uint32_t lighting, lightOn;
-    float lightDir[3], lightDiffuse[3], lightAmbient[3], ambient[3];
-    float proj[16];
-};
-static_assert(sizeof(DrawState) % 4 == 0);
-
-// The key fields of a state for a raw key in the given pixel format.
-void SetKey(DrawState& state, PixelKind kind, std::uint32_t key);
 
 // Rasterizer threads that Mesa's software renderer runs when the user has not chosen a number
 // (LP_NUM_THREADS, read by that renderer alone): more cost processor time and wait for one another
@@ -94,6 +60,9 @@ public:
     std::uint32_t AddRecord(const float* record);
     void Append(const GpuVertex* vertices, std::size_t vertexCount, const std::uint32_t* indices,
                 std::size_t indexCount);
+    void Flush();
+    // Sends the batch when it reads or writes the surface (before the surface's pixels change).
+    void FlushIfUses(const SurfaceCore& surface);
 
     // Shows the source rectangle of the target in the window, scaled with its aspect kept.
     void Present(SurfaceCore& target, const RECT& source);
@@ -102,25 +71,45 @@ public:
     std::vector<std::uint32_t> WindowPicture(int* width, int* height);
     // Before the window goes: the presenting thread lets go of it.
     static void WindowClosing(void* sdlWindow);
-    void Flush();
-    // Sends the batch when it reads or writes the surface (before the surface's pixels change).
-    void FlushIfUses(const SurfaceCore& surface);
 
 private:
+    // glrenderer.cpp: the context.
     explicit GlRenderer(void* window);
     bool Start(HRESULT* error);
     bool Current();
+    // glinternal.h: Mesa's software driver, when a texture is bound or a buffer written, looks
+    // through the work every context has queued, while the thread of that context may be changing
+    // it: so the two threads never call GL at once. The main thread holds glMutex_ through each call
+    // of its own (nested calls once) and lets go of it only to wait for the presenting thread.
+    class GlSection;
+    template <class F> void WithoutGl(F&& wait);
+
+    // glshaders.cpp.
+    struct Program {
+        unsigned id = 0;
+        int uniforms[40] = {};
+    };
+    // The shader variant for a batch, compiled on first use; null when it does not build.
+    const Program* ProgramFor(std::uint32_t variant);
+
+    // glbatch.cpp.
+    void ApplyState(const DrawState& state, SurfaceCore& target, const Program& program, bool textured);
+    void StartRasterizing();
+
+    // glsurfaces.cpp.
     void Upload(SurfaceCore& surface);
     void UploadBlackened(SurfaceCore& surface);
     // The texture a batch samples, uploaded when its pixels changed.
     unsigned TextureFor(const DrawState& state, SurfaceCore& texture, bool fromSnapshot);
     void TakeSnapshot(SurfaceCore& target);
     void MarkDrawn(SurfaceCore& target, const RECT& rect);
-    void StartRasterizing();
-    // Presenting on a thread of its own, with a second context that shares the pictures: showing a
-    // picture waits until it is drawn, and that wait then holds up only that thread. The main context
-    // draws on a hidden window of its own meanwhile. Until the thread has sent its draw of the
-    // picture, nothing more may be sent to the rasterizer from here (it draws in the order sent).
+    void BindDrawFramebuffer(unsigned framebuffer);
+
+    // glpresenter.cpp: presenting on a thread of its own, with a second context that shares the
+    // pictures: showing a picture waits until it is drawn, and that wait then holds up only that
+    // thread. The main context draws on a hidden window of its own meanwhile. Until the thread has
+    // sent its draw of the picture, nothing more may be sent to the rasterizer from here (it draws in
+    // the order sent).
     bool StartPresenter();
     void StopPresenter();
     void PresenterLoop();
@@ -129,21 +118,7 @@ private:
     void PostJob(PresentJob job);
     void AwaitPresenter();
     bool PresenterBusy();
-    // Mesa's software driver, when a texture is bound or a buffer written, looks through the work
-    // every context has queued, while the thread of that context may be changing it: so the two
-    // threads never call GL at once. The main thread holds glMutex_ through each call of its own
-    // (nested calls once) and lets go of it only to wait for the presenting thread.
-    class GlSection;
-    template <class F> void WithoutGl(F&& wait);
-    void BindDrawFramebuffer(unsigned framebuffer);
     void DrawPicture(const PresentJob& job, unsigned vao);
-    struct Program {
-        unsigned id = 0;
-        int uniforms[40] = {};
-    };
-    // The shader variant for a batch, compiled on first use; null when it does not build.
-    const Program* ProgramFor(std::uint32_t variant);
-    void ApplyState(const DrawState& state, SurfaceCore& target, const Program& program, bool textured);
 
     void* window_;
     std::uint32_t windowId_ = 0;
