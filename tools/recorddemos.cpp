@@ -10,6 +10,7 @@
 #include "platform/forms.h"
 #include "shell/keystroke.h"
 #include "shell/mainform.h"
+#include "shell/replay.h"
 #include "sprites/spritelist.h"
 #include "tools/demopilot.h"
 
@@ -84,8 +85,8 @@ trun Run(Tmainform& form, std::int32_t scene, std::vector<tpilotinput>& inputs, 
     return run;
 }
 
-// Records scene with the pilot and saves its replay; the file name, empty on failure.
-std::string RecordScene(Tmainform& form, std::int32_t scene, const tgoal& goal) {
+// Records scene with the pilot and saves its replay as target; false when it cannot be written.
+bool RecordScene(Tmainform& form, std::int32_t scene, const tgoal& goal, const std::string& target) {
     std::vector<tpilotinput> inputs;
     tkilltally tally;
     tdemopilot pilot(0);
@@ -116,8 +117,12 @@ std::string RecordScene(Tmainform& form, std::int32_t scene, const tgoal& goal) 
                 static_cast<int>(scene), static_cast<int>(form.Recorder->Count()), runs, static_cast<int>(form.Lives),
                 static_cast<int>(form.Phase), tally.Kills, tally.LaserKills, static_cast<int>(form.Kills),
                 static_cast<int>(form.LaserKills));
-    const std::string file = ReplayFileName(Level, scene);
-    return platform::FileExists(file) ? file : std::string();
+    // Saved with the play time of its frames at the game's pace, not of the recording's run, so
+    // that every recording of the same game gives the same file.
+    const std::uint32_t elapsed = static_cast<std::uint32_t>(form.Recorder->Count()) * static_cast<std::uint32_t>(FrameInterval);
+    const treplayheader header =
+        CurrentReplayHeader(form, ExeDigest, static_cast<std::uint32_t>(form.GameStartTick) + elapsed);
+    return form.Recorder->SaveToFile(target, header);
 }
 
 int Usage() {
@@ -182,16 +187,15 @@ int main(int argc, char** argv) {
             // A scene of its own runs until its game ends or for the frames asked for.
             const tgoal goal = argc == 2 ? tgoal{kCourseFrames, kCourseMaxFrames, kWantedKills, kWantedLaserKills}
                                          : tgoal{sceneFrames, sceneFrames, 0, 0};
-            const std::string file = RecordScene(*form, scene, goal);
             std::error_code error;
             fs::path target = where;
             if (argc == 2) {
                 fs::create_directories(where, error);
-                target = where / fs::path(file).filename();
+                target = where / fs::path(ReplayFileName(0, scene)).filename();
             } else if (target.has_parent_path()) {
                 fs::create_directories(target.parent_path(), error);
             }
-            if (file.empty() || !fs::copy_file(file, target, fs::copy_options::overwrite_existing, error)) {
+            if (!RecordScene(*form, scene, goal, target.string())) {
                 std::fprintf(stderr, "recorddemos: scene %d not saved to %s\n", static_cast<int>(scene),
                              target.string().c_str());
                 status = 1;
