@@ -62,7 +62,7 @@ std::array<std::uint8_t, 256> PilotKeys(const Tmainformstate& form, const tpilot
 
 tdemopilot::tdemopilot(std::uint32_t variation) : variation_(variation) {}
 
-void tdemopilot::Observe(const Tmainformstate& /*form*/) {
+void tdemopilot::Observe() {
     obstacles_.clear();
     std::map<std::int32_t, TFloatPoint> seen;
     const auto add = [&](const tsprite& s, bool body) {
@@ -94,7 +94,7 @@ void tdemopilot::Observe(const Tmainformstate& /*form*/) {
     seen_ = std::move(seen);
 }
 
-void tdemopilot::ChooseStick(const Tmainformstate& form, tpilotinput& input, bool mustCentre) {
+void tdemopilot::ChooseStick(tpilotinput& input, bool mustCentre) {
     const tplayer* ship = GetPlayer();
     if (!ship) return;
     const tcentre c = CentreOf(*ship);
@@ -177,7 +177,6 @@ void tdemopilot::ChooseStick(const Tmainformstate& form, tpilotinput& input, boo
         }
     input.X = bestX;
     input.Y = bestY;
-    (void)form;
 }
 
 void tdemopilot::ChooseButtons(const Tmainformstate& form, tpilotinput& input) {
@@ -310,7 +309,7 @@ void tdemopilot::ChooseButtons(const Tmainformstate& form, tpilotinput& input) {
 }
 
 tpilotinput tdemopilot::Decide(const Tmainformstate& form) {
-    Observe(form);
+    Observe();
     tpilotinput input;
 
     // Where to be: the sight (SightDistance above the ship) on an enemy that still takes a lock,
@@ -364,7 +363,7 @@ tpilotinput tdemopilot::Decide(const Tmainformstate& form) {
     }
 
     ChooseButtons(form, input);
-    ChooseStick(form, input, pressingSpecial_);
+    ChooseStick(input, pressingSpecial_);
     lastX_ = input.X;
     lastY_ = input.Y;
     return input;

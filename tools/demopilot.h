@@ -33,20 +33,20 @@ public:
     // Reads the game after the last frame and decides the input of the next one.
     tpilotinput Decide(const Tmainformstate& form);
 
-    void SetVariation(std::uint32_t variation) { variation_ = variation; }
-
 private:
     enum class tmove { None, ShotReload, RayReload, Purge, Special, Lasers, Swing };
     struct tobstacle {
         float X, Y, VX, VY, HalfW, HalfH;
     };
 
-    void Observe(const Tmainformstate& form);
-    void ChooseStick(const Tmainformstate& form, tpilotinput& input, bool mustCentre);
+    // The obstacles of this frame: enemy bullets and bodies with their observed motion.
+    void Observe();
+    // The stick; with mustCentre only X = 0 with the Y already chosen.
+    void ChooseStick(tpilotinput& input, bool mustCentre);
     void ChooseButtons(const Tmainformstate& form, tpilotinput& input);
 
     std::uint32_t variation_;
-    std::map<std::int32_t, TFloatPoint> seen_;     // last position of each obstacle by Serial
+    std::map<std::int32_t, TFloatPoint> seen_; // last position of each obstacle by Serial
     std::vector<tobstacle> obstacles_;
     tmove move_ = tmove::None;
     std::int32_t moveStep_ = 0;

@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     std::vector<std::pair<std::int32_t, fs::path>> jobs;
     int sceneFrames = 20000;
+    if (argc == 2 && std::strncmp(argv[1], "--", 2) == 0) return Usage();
     if (argc == 2) {
         for (const std::int32_t scene : {-1, -2}) jobs.emplace_back(scene, fs::path(argv[1]));
     } else {
