@@ -95,7 +95,7 @@ bool RecordScene(Tmainform& form, std::int32_t scene, const tgoal& goal, const s
     // are used up the death stays and the game plays on from there.
     int runs = 1, furthest = -1, tries = 0, tolerate = 0;
     std::uint32_t variation = 0;
-    while (run.Death >= 0 && !run.Ended) {
+    while (run.Death >= 0) {
         if (run.Death > furthest) {
             furthest = run.Death;
             tries = 0;
