@@ -1,5 +1,5 @@
 // Records demonstration replays: each scene played live on the offscreen display by the pilot, then
-// saved. A death sends the game back to its start: the input before it is played again as it was,
+// saved; the two courses in two processes at once. A death sends the game back to its start: the input before it is played again as it was,
 // and the pilot plays on from a little earlier with another variation.
 //   recorddemos <folder>
 //       writes <folder>/replay0-1.dat and <folder>/replay0-2.dat, the two courses
@@ -24,6 +24,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,44 +134,13 @@ int Usage() {
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// Records one scene in this process: the game started in a scratch folder of its own, so that the
+// recording uses the default settings, not the player's. 0 on success.
+int RecordHere(std::int32_t scene, const std::filesystem::path& target, const tgoal& goal) {
     namespace fs = std::filesystem;
-    std::vector<std::pair<std::int32_t, fs::path>> jobs;
-    int sceneFrames = 20000;
-    if (argc == 2 && std::strncmp(argv[1], "--", 2) == 0) return Usage();
-    if (argc == 2) {
-        for (const std::int32_t scene : {-1, -2}) jobs.emplace_back(scene, fs::path(argv[1]));
-    } else {
-        std::int32_t scene = 0;
-        bool haveScene = false;
-        fs::path out;
-        for (int i = 1; i + 1 < argc; i += 2) {
-            const std::string option = argv[i];
-            char* end = nullptr;
-            const long value = std::strtol(argv[i + 1], &end, 10);
-            const bool number = end && *end == '\0' && value > -10 && value < 1000000;
-            if (option == "--scene" && number) {
-                scene = static_cast<std::int32_t>(value);
-                haveScene = true;
-            } else if (option == "--out") {
-                out = argv[i + 1];
-            } else if (option == "--frames" && number && value > 0) {
-                sceneFrames = static_cast<int>(value);
-            } else {
-                return Usage();
-            }
-        }
-        if (argc % 2 == 0 || !haveScene || out.empty()) return Usage();
-        jobs.emplace_back(scene, out);
-    }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("VALMORINE_HEADLESS", "1", 0);
-
-    // A folder of its own as the game's folder: the recording uses the default settings, not the
-    // player's.
     char pattern[] = "/tmp/recorddemos_XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) {
@@ -184,23 +156,12 @@ int main(int argc, char** argv) {
         platform::TApplication& app = platform::Application();
         app.Initialize();
         Tmainform* form = app.CreateForm<Tmainform>();
-        for (const auto& [scene, where] : jobs) {
-            // A scene of its own runs until its game ends or for the frames asked for.
-            const tgoal goal = argc == 2 ? tgoal{kCourseFrames, kCourseMaxFrames, kWantedKills, kWantedLaserKills}
-                                         : tgoal{sceneFrames, sceneFrames, 0, 0};
-            std::error_code error;
-            fs::path target = where;
-            if (argc == 2) {
-                fs::create_directories(where, error);
-                target = where / fs::path(ReplayFileName(0, scene)).filename();
-            } else if (target.has_parent_path()) {
-                fs::create_directories(target.parent_path(), error);
-            }
-            if (!RecordScene(*form, scene, goal, target.string())) {
-                std::fprintf(stderr, "recorddemos: scene %d not saved to %s\n", static_cast<int>(scene),
-                             target.string().c_str());
-                status = 1;
-            }
+        std::error_code error;
+        if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
+        if (!RecordScene(*form, scene, goal, target.string())) {
+            std::fprintf(stderr, "recorddemos: scene %d not saved to %s\n", static_cast<int>(scene),
+                         target.string().c_str());
+            status = 1;
         }
         platform::SetKeyboardStateForTest(nullptr);
         app.DestroyForms();
@@ -210,5 +171,58 @@ int main(int argc, char** argv) {
     }
     std::error_code error;
     fs::remove_all(scratch, error);
+    std::fflush(stdout);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    if (argc == 2 && std::strncmp(argv[1], "--", 2) != 0) {
+        // The two courses side by side, each in a process of its own.
+        const tgoal goal{kCourseFrames, kCourseMaxFrames, kWantedKills, kWantedLaserKills};
+        std::vector<pid_t> children;
+        int status = 0;
+        for (const std::int32_t scene : {-1, -2}) {
+            const fs::path target = fs::path(argv[1]) / fs::path(ReplayFileName(0, scene)).filename();
+            std::fflush(stdout);
+            const pid_t child = fork();
+            if (child == 0) _exit(RecordHere(scene, target, goal));
+            if (child < 0) {
+                if (RecordHere(scene, target, goal) != 0) status = 1;
+            } else {
+                children.push_back(child);
+            }
+        }
+        for (const pid_t child : children) {
+            int result = 0;
+            if (waitpid(child, &result, 0) != child || !WIFEXITED(result) || WEXITSTATUS(result) != 0) status = 1;
+        }
+        return status;
+    }
+
+    std::int32_t scene = 0;
+    bool haveScene = false;
+    fs::path out;
+    int frames = 20000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        char* end = nullptr;
+        const long value = std::strtol(argv[i + 1], &end, 10);
+        const bool number = end && *end == '\0' && value > -10 && value < 1000000;
+        if (option == "--scene" && number) {
+            scene = static_cast<std::int32_t>(value);
+            haveScene = true;
+        } else if (option == "--out") {
+            out = argv[i + 1];
+        } else if (option == "--frames" && number && value > 0) {
+            frames = static_cast<int>(value);
+        } else {
+            return Usage();
+        }
+    }
+    if (argc % 2 == 0 || !haveScene || out.empty()) return Usage();
+    // A scene of its own runs until its game ends or for the frames asked for.
+    return RecordHere(scene, out, tgoal{frames, frames, 0, 0});
 }
