@@ -196,6 +196,12 @@ struct tsinecosine {
 };
 
 void SineCosine(float angle, ext& sine, ext& cosine) {
+    // Most objects do not turn about most axes: sinl and cosl of a zero of either sign.
+    if (angle == 0.0f) {
+        sine = angle;
+        cosine = 1;
+        return;
+    }
     static thread_local std::array<tsinecosine, 1024> kept{};
     const auto bits = std::bit_cast<std::uint32_t>(angle);
     tsinecosine& k = kept[(bits * 2654435761u) >> 22];
