@@ -188,7 +188,9 @@ bool SurelySingle(double x, float& out) {
 // The sine and cosine of a single, each rounded to single as the extended-precision sinl and cosl
 // give them. Many objects of a frame share an angle (a volley turns alike, most objects not at all),
 // so the last ones worked out are kept by angle; a new angle goes through the double sine and
-// cosine, exact enough to give the same single but in the rare halfway case.
+// cosine, exact enough to give the same single but in the rare halfway case. That was compared with
+// sinl and cosl for every single from -5000 to 5000; larger angles take the extended functions.
+constexpr float kComparedAngles = 5000.0f;
 struct tsinecosine {
     std::uint32_t bits;
     bool known;
@@ -196,6 +198,12 @@ struct tsinecosine {
 };
 
 void SineCosine(float angle, ext& sine, ext& cosine) {
+    // Most objects do not turn about most axes: sinl and cosl of a zero of either sign.
+    if (angle == 0.0f) {
+        sine = angle;
+        cosine = 1;
+        return;
+    }
     static thread_local std::array<tsinecosine, 1024> kept{};
     const auto bits = std::bit_cast<std::uint32_t>(angle);
     tsinecosine& k = kept[(bits * 2654435761u) >> 22];
@@ -203,9 +211,10 @@ void SineCosine(float angle, ext& sine, ext& cosine) {
         k.bits = bits;
         k.known = true;
         const double a = angle;
-        if (!std::isfinite(angle) || !SurelySingle(std::sin(a), k.sine))
+        const bool compared = std::fabs(angle) <= kComparedAngles; // false for NaN too
+        if (!compared || !SurelySingle(std::sin(a), k.sine))
             k.sine = Single(std::sin(static_cast<ext>(angle)));
-        if (!std::isfinite(angle) || !SurelySingle(std::cos(a), k.cosine))
+        if (!compared || !SurelySingle(std::cos(a), k.cosine))
             k.cosine = Single(std::cos(static_cast<ext>(angle)));
     }
     sine = k.sine;

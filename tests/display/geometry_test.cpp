@@ -10,6 +10,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -423,5 +424,60 @@ TEST(Quads, MirroredAndOutline) {
         EXPECT_EQ(o[k].specular, 0u);
         EXPECT_EQ(o[k].tu, otu[k]);
         EXPECT_EQ(o[k].tv, otv[k]);
+    }
+}
+
+namespace {
+
+// The matrix as the extended-precision formula gives it, every sine and cosine from sinl and cosl.
+D3DMATRIX ExtendedEuler(float ax, float ay, float az) {
+    const auto s = [](float a) { return static_cast<long double>(static_cast<float>(sinl(a))); };
+    const auto c = [](float a) { return static_cast<long double>(static_cast<float>(cosl(a))); };
+    const long double sx = s(ax), cx = c(ax), sy = s(ay), cy = c(ay), sz = s(az), cz = c(az);
+    D3DMATRIX m{};
+    m._11 = static_cast<float>(cz * cy + sz * sx * sy);
+    m._12 = static_cast<float>(sz * cx);
+    m._13 = static_cast<float>(sz * sx * cy - cz * sy);
+    m._21 = static_cast<float>(cz * sx * sy - sz * cy);
+    m._22 = static_cast<float>(cz * cx);
+    m._23 = static_cast<float>(sz * sy + cz * sx * cy);
+    m._31 = static_cast<float>(cx * sy);
+    m._32 = static_cast<float>(-sx);
+    m._33 = static_cast<float>(cx * cy);
+    m._44 = 1.0f;
+    return m;
+}
+
+} // namespace
+
+// The sines and cosines are kept by angle and mostly come from the double functions: every matrix
+// must still be the extended formula's, bit for bit, for angles seen again, zeros of both signs,
+// angles near and far beyond the compared range, and angles that share a keeping slot.
+TEST(Matrices, EulerMatrixIsTheExtendedFormulasForEveryKindOfAngle) {
+    std::vector<float> angles = {0.0f, -0.0f, 1.0f, -1.0f, 3.14159265f, 1.5707964f, 4999.9995f, -5000.0f,
+                                 5000.0005f, -7777.7f, 1.0e6f, -3.0e9f, 3.4e38f, 1.0e-30f, -1.0e-42f};
+    float spin = 0.0f;
+    for (int i = 0; i < 3000; ++i) angles.push_back(spin = static_cast<float>(spin + 0.15L));
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        angles.push_back(static_cast<float>(static_cast<std::int32_t>(seed)) / 2147483648.0f * 6000.0f);
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < angles.size(); ++i) {
+            const float a = angles[i], b = angles[(i * 7 + 3) % angles.size()];
+            SCOPED_TRACE(Hex(a) + " " + Hex(b));
+            ExpectMatrix(EulerMatrix(a, b, a, 0, 0, 0), ExtendedEuler(a, b, a));
+            ExpectMatrix(EulerMatrix(0.0f, -0.0f, b, 0, 0, 0), ExtendedEuler(0.0f, -0.0f, b));
+        }
+}
+
+TEST(Vectors, LengthAlongAnAxisIsTheExtendedRoot) {
+    for (float v : {0.0f, -0.0f, 1.0f, -3.5f, 1.0e-40f, 3.0e38f, -1.7e38f, 0.15f}) {
+        const long double w = v;
+        const float root = static_cast<float>(std::sqrt(w * w));
+        EXPECT_SAME(VectorLength({v, 0.0f}), root);
+        EXPECT_SAME(VectorLength({0.0f, v}), root);
+        EXPECT_SAME(VectorLength({-0.0f, v}), root);
     }
 }
