@@ -1,10 +1,10 @@
 // One busy frame of the Direct3D stand-in: 2,000 additive textured 32x32 quads (half screen quads,
 // half placed in 3D under their own world matrix), eight full-field alpha quads, a 5,000-triangle
 // fogged and lit mesh and 400 colour-keyed blits, in one scene, then Present.
-#include "platform/d3d.h"
-#include "platform/ddraw.h"
-#include "platform/forms.h"
-#include "platform/pixelformat.h"
+#include "platform/graphics/d3d.h"
+#include "platform/graphics/ddraw.h"
+#include "platform/win32/forms.h"
+#include "platform/graphics/pixelformat.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 // figure a line as "key value".
 #include "display/lumex.h"
 #include "display/lumexgensurface.h"
-#include "platform/files.h"
-#include "platform/forms.h"
+#include "platform/win32/files.h"
+#include "platform/win32/forms.h"
 #include "shell/framedevice.h"
 #include "shell/keystroke.h"
 #include "shell/lumexframedevice.h"

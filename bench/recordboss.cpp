@@ -2,9 +2,9 @@
 // offscreen display by a scripted pilot that steers away from the bullets and bodies it sees
 // coming, until the game ends (or a time cap), then saved.
 //   recordboss <folder>   writes <folder>/bossfight.dat
-#include "platform/dinput.h"
-#include "platform/files.h"
-#include "platform/forms.h"
+#include "platform/input/dinput.h"
+#include "platform/win32/files.h"
+#include "platform/win32/forms.h"
 #include "shell/keystroke.h"
 #include "shell/mainform.h"
 #include "sprites/sprite.h"

@@ -50,7 +50,7 @@ function(valmorine_embed)
   string(APPEND asm "    .section .note.GNU-stack,\"\",@progbits\n")
   file(CONFIGURE OUTPUT ${dir}/embed.S CONTENT "${asm}" @ONLY)
   file(CONFIGURE OUTPUT ${dir}/embed.cpp CONTENT
-"#include \"platform/resources.h\"
+"#include \"platform/win32/resources.h\"
 ${decl}
 namespace {
 struct Entry { const char* type; const char* name; const unsigned char* begin; const unsigned char* end; };

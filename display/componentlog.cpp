@@ -1,7 +1,7 @@
 #include "display/componentlog.h"
 
-#include "platform/dialogs.h"
-#include "platform/files.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/files.h"
 
 #include <cstdio>
 

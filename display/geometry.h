@@ -5,7 +5,7 @@
 // expression is evaluated in extended precision (ext) and rounded to single only
 // where it is stored into a float.
 #pragma once
-#include "platform/d3dtypes.h"
+#include "platform/graphics/d3dtypes.h"
 
 #include <cstddef>
 #include <cstdint>

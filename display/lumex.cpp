@@ -5,8 +5,8 @@
 #include "display/lumexsurfacekeeper.h"
 #include "display/lumextexture.h"
 #include "display/lumextexturekeeper.h"
-#include "platform/desktop.h"
-#include "platform/dialogs.h"
+#include "platform/win32/desktop.h"
+#include "platform/win32/dialogs.h"
 
 #include <algorithm>
 #include <cstdio>

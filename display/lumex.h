@@ -3,10 +3,10 @@
 // textures, and the component's debug log.
 #pragma once
 #include "display/componentlog.h"
-#include "platform/d3d.h"
-#include "platform/d3drm.h"
-#include "platform/ddraw.h"
-#include "platform/forms.h"
+#include "platform/graphics/d3d.h"
+#include "platform/graphics/d3drm.h"
+#include "platform/graphics/ddraw.h"
+#include "platform/win32/forms.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "display/lumex.h"
 #include "display/lxarc.h"
-#include "platform/files.h"
+#include "platform/win32/files.h"
 
 #include <algorithm>
 #include <bit>

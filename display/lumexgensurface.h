@@ -1,7 +1,7 @@
 // A DirectDraw surface with what the game needs of its pixel format: BMP loading and saving,
 // single pixels, colour packing and clipped copies.
 #pragma once
-#include "platform/ddraw.h"
+#include "platform/graphics/ddraw.h"
 
 #include <cstdint>
 #include <istream>

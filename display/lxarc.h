@@ -1,7 +1,7 @@
 // Reader of LXArc archives: indexed entries, stored as they are or byte-pair packed.
 #pragma once
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/win32/exceptions.h"
+#include "platform/win32/streams.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "display/setupdisplay.h"
 
 #include "display/lumex.h"
-#include "platform/dialogs.h"
+#include "platform/win32/dialogs.h"
 #include "support/numeric.h"
 #include "support/windowsex.h"
 

@@ -1,7 +1,7 @@
 // The game's one call that turns the display component into its screen: full screen or a window,
 // the rectangles Present copies, and the viewport, camera, light and states every draw starts from.
 #pragma once
-#include "platform/d3d.h"
+#include "platform/graphics/d3d.h"
 
 #include <cstdint>
 

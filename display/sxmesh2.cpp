@@ -1,10 +1,10 @@
 #include "display/sxmesh2.h"
 
 #include "display/lumex.h"
-#include "platform/dialogs.h"
-#include "platform/exceptions.h"
-#include "platform/files.h"
-#include "platform/resources.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/exceptions.h"
+#include "platform/win32/files.h"
+#include "platform/win32/resources.h"
 #include "support/windowsex.h"
 
 #include <cerrno>

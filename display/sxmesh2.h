@@ -4,8 +4,8 @@
 // Data: a 16-byte magic "Simplified_X00  ", the vertex count V and index count I (16 bits each),
 // vertices at offset 256 (40 bytes each: position, normal, diffuse, specular, u, v), then I indices.
 #pragma once
-#include "platform/d3d.h"
-#include "platform/streams.h"
+#include "platform/graphics/d3d.h"
+#include "platform/win32/streams.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // play-field globals with the conversions from play-field pixels to world units.
 #pragma once
 #include "display/geometry.h"
-#include "platform/d3dtypes.h"
+#include "platform/graphics/d3dtypes.h"
 
 #include <array>
 #include <cstdint>

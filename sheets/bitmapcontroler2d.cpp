@@ -5,7 +5,7 @@
 #include "display/lumex.h"
 #include "display/lumexsurface.h"
 #include "display/lumextexture.h"
-#include "platform/d3d.h"
+#include "platform/graphics/d3d.h"
 #include "sheets/graphicsdll.h"
 #include "support/numeric.h"
 

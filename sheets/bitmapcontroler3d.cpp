@@ -4,7 +4,7 @@
 
 #include "display/lumex.h"
 #include "display/lumextexture.h"
-#include "platform/d3d.h"
+#include "platform/graphics/d3d.h"
 #include "support/numeric.h"
 
 #include <algorithm>

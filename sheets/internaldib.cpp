@@ -1,6 +1,6 @@
 #include "sheets/internaldib.h"
 
-#include "platform/dialogs.h"
+#include "platform/win32/dialogs.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,7 +1,7 @@
 // One device-independent bitmap: its 40-byte information header, a 256-entry colour table and the
 // pixel rows, stored bottom-up for a positive height, each row padded to four bytes.
 #pragma once
-#include "platform/ddraw.h"
+#include "platform/graphics/ddraw.h"
 
 #include <array>
 #include <cstdint>

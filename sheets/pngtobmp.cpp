@@ -1,7 +1,7 @@
 #include "sheets/pngtobmp.h"
 
-#include "platform/files.h"
-#include "platform/resources.h"
+#include "platform/win32/files.h"
+#include "platform/win32/resources.h"
 
 #include <png.h>
 

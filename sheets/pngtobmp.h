@@ -1,7 +1,7 @@
 // PNG pictures to BMP file images: decoding, widening of narrow pictures to 64 pixels, and the
 // entry points the sprite-sheet manager loads its pictures through.
 #pragma once
-#include "platform/exceptions.h"
+#include "platform/win32/exceptions.h"
 #include "sheets/bitmapex.h"
 #include "sheets/internaldib.h"
 #include "support/gm.h"

@@ -1,6 +1,6 @@
 #include "shell/gameflow.h"
 
-#include "platform/clock.h"
+#include "platform/win32/clock.h"
 #include "player/lockonsystem.h"
 #include "player/player.h"
 #include "shell/keystroke.h"

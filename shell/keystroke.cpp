@@ -1,6 +1,6 @@
 #include "shell/keystroke.h"
 
-#include "platform/files.h"
+#include "platform/win32/files.h"
 #include "support/md5.h"
 #include "support/sysutilsex.h"
 

@@ -3,7 +3,7 @@
 #include "display/lumex.h"
 #include "display/lumexgensurface.h"
 #include "display/setupdisplay.h"
-#include "platform/dialogs.h"
+#include "platform/win32/dialogs.h"
 #include "sheets/bitmapcontroler.h"
 
 tlumexframedevice::tlumexframedevice(TLumex* lumex, tbitmapcontroler* sheets) : lumex_(lumex), sheets_(sheets) {}

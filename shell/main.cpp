@@ -1,6 +1,6 @@
 // The program: the application with its one form, the game's main form.
-#include "platform/dialogs.h"
-#include "platform/forms.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/forms.h"
 #include "shell/mainform.h"
 #include "support/rand_mt_d5.h"
 

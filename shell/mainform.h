@@ -5,7 +5,7 @@
 #include "shell/makelockonsystem.h"
 #include "shell/makerecorder.h"
 #include "shell/mainformframe.h"
-#include "platform/forms.h"
+#include "platform/win32/forms.h"
 
 #include <cstdint>
 #include <exception>

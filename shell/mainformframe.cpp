@@ -1,6 +1,6 @@
 #include "shell/mainformframe.h"
 
-#include "platform/clock.h"
+#include "platform/win32/clock.h"
 #include "sheets/bitmapcontroler.h"
 #include "shell/entrypoints.h"
 #include "sprites/spriteindices.h"

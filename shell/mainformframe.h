@@ -3,7 +3,7 @@
 #pragma once
 #include "shell/framedevice.h"
 #include "shell/mainformstate.h"
-#include "platform/forms.h"
+#include "platform/win32/forms.h"
 #include "sprites/spritelist.h"
 
 #include <cstdint>

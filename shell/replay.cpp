@@ -1,6 +1,6 @@
 #include "shell/replay.h"
 
-#include "platform/clock.h"
+#include "platform/win32/clock.h"
 #include "sound_input/kinvoex.h"
 #include "support/numeric.h"
 

@@ -1,8 +1,8 @@
 #include "shell/scenes.h"
 
 #include "display/lumex.h"
-#include "platform/d3d.h"
-#include "platform/resources.h"
+#include "platform/graphics/d3d.h"
+#include "platform/win32/resources.h"
 #include "sheets/bitmapcontroler.h"
 #include "shell/mainformstate.h"
 #include "shell/makering.h"

@@ -3,8 +3,8 @@
 // on buttons 0..31 and on the eight directions 32..39.
 #pragma once
 #include "display/componentlog.h"
-#include "platform/dinput.h"
-#include "platform/forms.h"
+#include "platform/input/dinput.h"
+#include "platform/win32/forms.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "sound_input/oggbinding.h"
 
-#include "platform/oggdecode.h"
+#include "platform/sound/oggdecode.h"
 
 namespace {
 bool present = false;

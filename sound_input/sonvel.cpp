@@ -1,7 +1,7 @@
 #include "sound_input/sonvel.h"
 
-#include "platform/dialogs.h"
-#include "platform/winmm.h"
+#include "platform/win32/dialogs.h"
+#include "platform/sound/winmm.h"
 
 #include <cstdio>
 #include <cstring>

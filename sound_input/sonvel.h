@@ -2,8 +2,8 @@
 // A sound (wave) is one static buffer; a channel plays it through its own duplicate.
 #pragma once
 #include "display/componentlog.h"
-#include "platform/dsound.h"
-#include "platform/forms.h"
+#include "platform/sound/dsound.h"
+#include "platform/win32/forms.h"
 
 #include <cstdint>
 #include <memory>

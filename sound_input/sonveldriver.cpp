@@ -1,7 +1,7 @@
 #include "sound_input/sonveldriver.h"
 
-#include "platform/files.h"
-#include "platform/resources.h"
+#include "platform/win32/files.h"
+#include "platform/win32/resources.h"
 #include "sound_input/oggbinding.h"
 
 tsonveldriver* SoundDriver = nullptr;

@@ -1,8 +1,8 @@
 // The multimedia-timer component: raises the system timer resolution to its finest period for as
 // long as it lives. No timer event is ever started.
 #pragma once
-#include "platform/forms.h"
-#include "platform/winmm.h"
+#include "platform/win32/forms.h"
+#include "platform/sound/winmm.h"
 
 #include <cstdint>
 

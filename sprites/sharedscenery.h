@@ -1,7 +1,7 @@
 // Start-up data the scenery draws with: the model slots and the shared vertex arrays, filled once
 // the display and the models are in place.
 #pragma once
-#include "platform/d3dtypes.h"
+#include "platform/graphics/d3dtypes.h"
 
 #include <array>
 #include <cstdint>

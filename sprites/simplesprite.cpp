@@ -1,6 +1,6 @@
 #include "sprites/simplesprite.h"
 
-#include "platform/clock.h"
+#include "platform/win32/clock.h"
 #include "sheets/bitmapcontroler.h"
 #include "sprites/effectsupport.h"
 

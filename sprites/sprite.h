@@ -1,7 +1,7 @@
 // Base class of every game object and visual effect.
 #pragma once
 #include "display/geometry.h"
-#include "platform/d3dtypes.h"
+#include "platform/graphics/d3dtypes.h"
 #include "support/numeric.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "display/lumex.h"
 #include "display/sxmesh2.h"
-#include "platform/d3d.h"
+#include "platform/graphics/d3d.h"
 #include "sheets/bitmapcontroler.h"
 #include "sprites/spritelist.h"
 #include "support/numeric.h"

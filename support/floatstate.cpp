@@ -1,6 +1,6 @@
 #include "support/floatstate.h"
 
-#include "platform/dialogs.h"
+#include "platform/win32/dialogs.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // A memory stream over a block it is given: it never reads or writes past the block,
 // and frees the block only when it was handed over with it.
 #pragma once
-#include "platform/streams.h"
+#include "platform/win32/streams.h"
 
 #include <cstdint>
 #include <memory>

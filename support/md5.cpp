@@ -1,6 +1,6 @@
 #include "support/md5.h"
 
-#include "platform/files.h"
+#include "platform/win32/files.h"
 
 #include <algorithm>
 #include <array>

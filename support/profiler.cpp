@@ -1,7 +1,7 @@
 #include "support/profiler.h"
 
-#include "platform/exceptions.h"
-#include "platform/files.h"
+#include "platform/win32/exceptions.h"
+#include "platform/win32/files.h"
 #include "support/sysutilsex.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "support/rand_mt_d5.h"
 
-#include "platform/clock.h"
+#include "platform/win32/clock.h"
 #include "support/rand_mt.h"
 
 #include <limits>

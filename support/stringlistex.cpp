@@ -1,7 +1,7 @@
 #include "support/stringlistex.h"
 
-#include "platform/exceptions.h"
-#include "platform/files.h"
+#include "platform/win32/exceptions.h"
+#include "platform/win32/files.h"
 
 #include <algorithm>
 #include <cerrno>

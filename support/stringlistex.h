@@ -1,6 +1,6 @@
 // A light list of byte strings with text, comma-text, file and stream conversions.
 #pragma once
-#include "platform/streams.h"
+#include "platform/win32/streams.h"
 
 #include <cstdint>
 #include <string>

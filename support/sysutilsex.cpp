@@ -1,8 +1,8 @@
 #include "support/sysutilsex.h"
 
-#include "platform/clock.h"
-#include "platform/dialogs.h"
-#include "platform/files.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/files.h"
 #include "support/rand_mt_d5.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "support/windowsex.h"
 
-#include "platform/resources.h"
+#include "platform/win32/resources.h"
 #include "support/gm.h"
 
 #include <bit>

@@ -1,6 +1,6 @@
 // The bit pattern of a single for float-valued render states, and copying a resource into a stream.
 #pragma once
-#include "platform/streams.h"
+#include "platform/win32/streams.h"
 
 #include <cstdint>
 #include <string>

@@ -5,9 +5,9 @@
 //       writes <folder>/replay0-1.dat and <folder>/replay0-2.dat, the two courses
 //   recorddemos --scene N --out FILE [--frames N]
 //       records scene N (a chapter or a course) until its game ends or N frames have run
-#include "platform/dinput.h"
-#include "platform/files.h"
-#include "platform/forms.h"
+#include "platform/input/dinput.h"
+#include "platform/win32/files.h"
+#include "platform/win32/forms.h"
 #include "shell/keystroke.h"
 #include "shell/mainform.h"
 #include "shell/replay.h"

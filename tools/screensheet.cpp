@@ -7,9 +7,9 @@
 // reported only).
 #include "display/lumex.h"
 #include "display/lumexgensurface.h"
-#include "platform/dinput.h"
-#include "platform/files.h"
-#include "platform/forms.h"
+#include "platform/input/dinput.h"
+#include "platform/win32/files.h"
+#include "platform/win32/forms.h"
 #include "resources/generator/pixelfont.h"
 #include "shell/mainform.h"
 #include "sprites/spritelist.h"

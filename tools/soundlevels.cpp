@@ -7,11 +7,11 @@
 // Options: --wav <file> writes what was rendered; --voices lists how often each sound played and how
 // often it played in a frame whose sum passed the output stage's knee; --realtime paces the frames at 16 ms and
 // lets the audio device pull the sound itself (for the disk driver; then no figures are printed here).
-#include "platform/clock.h"
-#include "platform/dinput.h"
-#include "platform/dsound.h"
-#include "platform/files.h"
-#include "platform/forms.h"
+#include "platform/win32/clock.h"
+#include "platform/input/dinput.h"
+#include "platform/sound/dsound.h"
+#include "platform/win32/files.h"
+#include "platform/win32/forms.h"
 #include "shell/keystroke.h"
 #include "shell/mainform.h"
 #include "shell/replay.h"

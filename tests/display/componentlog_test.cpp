@@ -1,6 +1,6 @@
 #include "display/componentlog.h"
 
-#include "platform/files.h"
+#include "platform/win32/files.h"
 
 #include <gtest/gtest.h>
 

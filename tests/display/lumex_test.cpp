@@ -5,7 +5,7 @@
 #include "display/lumexsurfacekeeper.h"
 #include "display/lumextexture.h"
 #include "display/lumextexturekeeper.h"
-#include "platform/desktop.h"
+#include "platform/win32/desktop.h"
 #include "tests/display/lumexkit.h"
 
 #include <gtest/gtest.h>

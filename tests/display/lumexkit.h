@@ -2,7 +2,7 @@
 // a form with its component, and BMP images built in memory.
 #pragma once
 #include "display/lumex.h"
-#include "platform/files.h"
+#include "platform/win32/files.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "display/lumex.h"
 #include "display/setupdisplay.h"
 #include "display/sxmesh2.h"
-#include "platform/files.h"
-#include "platform/forms.h"
+#include "platform/win32/files.h"
+#include "platform/win32/forms.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "display/lumex.h"
 #include "meshkit.h"
-#include "platform/d3d.h"
+#include "platform/graphics/d3d.h"
 
 #include <gtest/gtest.h>
 

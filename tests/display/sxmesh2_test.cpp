@@ -1,9 +1,9 @@
 #include "display/sxmesh2.h"
 
 #include "meshkit.h"
-#include "platform/exceptions.h"
-#include "platform/resources.h"
-#include "platform/streams.h"
+#include "platform/win32/exceptions.h"
+#include "platform/win32/resources.h"
+#include "platform/win32/streams.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include "meshkit.h"
 #include "tests/platform/pngimage.h"
-#include "platform/d3d.h"
-#include "platform/streams.h"
+#include "platform/graphics/d3d.h"
+#include "platform/win32/streams.h"
 
 #include <gtest/gtest.h>
 

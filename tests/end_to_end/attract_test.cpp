@@ -1,7 +1,7 @@
 // The attract sequence of the real form, headless: the title, then the demonstration replays the
 // build recorded beside the game, each played back whole with no live input.
 #include "display/lumex.h"
-#include "platform/dinput.h"
+#include "platform/input/dinput.h"
 #include "player/player.h"
 #include "player/sword.h"
 #include "shell/keystroke.h"

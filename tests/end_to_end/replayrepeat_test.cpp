@@ -2,7 +2,7 @@
 // replay played back through the same form. Every frame of the playback must show the same state
 // as the live frame it repeats.
 #include "display/lumex.h"
-#include "platform/dinput.h"
+#include "platform/input/dinput.h"
 #include "shell/keystroke.h"
 #include "sound_input/kinvoex.h"
 #include "shell/replay.h"

@@ -1,7 +1,7 @@
 // The archive reader: the input is an archive; the first entry's ID is looked up (case changed), and
 // a name that is not there.
 #include "display/lxarc.h"
-#include "platform/streams.h"
+#include "platform/win32/streams.h"
 #include "tests/fuzz/fuzzkit.h"
 
 #include <cstring>

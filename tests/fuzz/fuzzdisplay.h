@@ -3,7 +3,7 @@
 #pragma once
 #include "display/lumex.h"
 #include "display/setupdisplay.h"
-#include "platform/forms.h"
+#include "platform/win32/forms.h"
 #include "sheets/bitmapcontroler.h"
 #include "tests/fuzz/fuzzkit.h"
 

@@ -1,8 +1,8 @@
 // Shared pieces of the fuzz targets: a headless environment, a scratch folder as the executable's
 // folder, halts turned into a caught error, and the run of one input.
 #pragma once
-#include "platform/dialogs.h"
-#include "platform/files.h"
+#include "platform/win32/dialogs.h"
+#include "platform/win32/files.h"
 
 #include <cstddef>
 #include <cstdint>

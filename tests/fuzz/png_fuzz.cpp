@@ -1,7 +1,7 @@
 // The picture chain: a PNG as a loose file in "sprite" (or as a resource for the centred widening)
 // decoded, widened, converted and put into a slot of the sprite-sheet manager. The first byte picks
 // the loader and the key mode. Mutated chunks get their checksums put right.
-#include "platform/resources.h"
+#include "platform/win32/resources.h"
 #include "tests/fuzz/fuzzdisplay.h"
 
 #include <zlib.h>

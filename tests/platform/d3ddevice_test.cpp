@@ -1,8 +1,8 @@
 // The Direct3D device drawing into the back buffer, rendered headless and read back through Lock.
 #include "tests/platform/d3dfixture.h"
-#include "platform/glrenderer.h"
+#include "platform/graphics/renderer/glrenderer.h"
 
-#include "platform/d3drm.h"
+#include "platform/graphics/d3drm.h"
 
 #include <xmmintrin.h>
 

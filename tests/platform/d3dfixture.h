@@ -1,10 +1,10 @@
 // A window with DirectDraw, a back buffer with a Z buffer and a Direct3D device, set up the way the
 // display component and the game's display set-up leave them; plus picture helpers.
 #pragma once
-#include "platform/d3d.h"
-#include "platform/ddraw.h"
-#include "platform/forms.h"
-#include "platform/pixelformat.h"
+#include "platform/graphics/d3d.h"
+#include "platform/graphics/ddraw.h"
+#include "platform/win32/forms.h"
+#include "platform/graphics/pixelformat.h"
 #include "tests/platform/pngimage.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // DirectDraw surfaces as CPU pixel buffers: formats, locks, colour keys, clipping and overlap.
-#include "platform/ddraw.h"
-#include "platform/pixelformat.h"
+#include "platform/graphics/ddraw.h"
+#include "platform/graphics/pixelformat.h"
 
 #include <gtest/gtest.h>
 

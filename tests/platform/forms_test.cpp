@@ -1,5 +1,5 @@
-#include "platform/forms.h"
-#include "platform/glrenderer.h"
+#include "platform/win32/forms.h"
+#include "platform/graphics/renderer/glrenderer.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

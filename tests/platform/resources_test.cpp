@@ -1,4 +1,4 @@
-#include "platform/resources.h"
+#include "platform/win32/resources.h"
 
 #include <gtest/gtest.h>
 

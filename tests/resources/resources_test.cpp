@@ -1,6 +1,6 @@
 // The built-in resource set: every manifest entry is embedded and decodes, and the manifest
 // covers every resource the game loads.
-#include "platform/resources.h"
+#include "platform/win32/resources.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -4,8 +4,8 @@
 
 #include <zlib.h>
 
-#include "platform/files.h"
-#include "platform/resources.h"
+#include "platform/win32/files.h"
+#include "platform/win32/resources.h"
 
 #include <filesystem>
 #include <fstream>

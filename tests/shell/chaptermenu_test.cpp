@@ -1,6 +1,6 @@
 #include "shell/chaptermenu.h"
 
-#include "platform/forms.h"
+#include "platform/win32/forms.h"
 #include "shell/selector.h"
 #include "sound_input/kinvoex.h"
 #include "sound_input/sonveldriver.h"

@@ -1,6 +1,6 @@
 #include "framekit.h"
 
-#include "platform/clock.h"
+#include "platform/win32/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // and be the same in every build.
 #include "display/lumex.h"
 #include "display/setupdisplay.h"
-#include "platform/forms.h"
+#include "platform/win32/forms.h"
 #include "sheets/bitmapcontroler.h"
 #include "shell/entrypoints.h"
 #include "shell/lumexframedevice.h"

@@ -1,6 +1,6 @@
 #include "shell/gameflow.h"
 
-#include "platform/forms.h"
+#include "platform/win32/forms.h"
 #include "player/lockonsystem.h"
 #include "player/player.h"
 #include "shell/randomholder.h"

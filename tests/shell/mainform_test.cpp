@@ -3,7 +3,7 @@
 #include "display/lumex.h"
 #include "display/lumexsurface.h"
 #include "display/lumextexture.h"
-#include "platform/dinput.h"
+#include "platform/input/dinput.h"
 #include "sheets/bitmapcontroler.h"
 #include "shell/randomholder.h"
 #include "shell/selector.h"

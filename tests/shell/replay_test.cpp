@@ -1,6 +1,6 @@
 #include "shell/replay.h"
 
-#include "platform/forms.h"
+#include "platform/win32/forms.h"
 #include "sound_input/kinvoex.h"
 #include "tests/shell/replaykit.h"
 

@@ -1,7 +1,7 @@
 // Pieces of the replay tests: a scratch folder as the executable's folder, file bytes, and
 // little-endian fields.
 #pragma once
-#include "platform/files.h"
+#include "platform/win32/files.h"
 #include "shell/keystroke.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // resources: a form whose SetupScene hook runs the scene set-up, the start-up pictures and sounds the
 // scenes use, and readers for the lists, the device's fog states and the music channels.
 #pragma once
-#include "platform/resources.h"
+#include "platform/win32/resources.h"
 #include "shell/mainformstate.h"
 #include "shell/scenes.h"
 #include "shell/waitfornextdemoflagraiser.h"

@@ -1,8 +1,8 @@
 // A scratch folder that stands in for the executable's folder, its settings file, and the main
 // form started in-process on the offscreen display.
 #pragma once
-#include "platform/files.h"
-#include "platform/forms.h"
+#include "platform/win32/files.h"
+#include "platform/win32/forms.h"
 #include "shell/mainform.h"
 #include "sprites/spriteindices.h"
 #include "tests/support/scratch.h"

@@ -1,6 +1,6 @@
 #include "sound_input/kinvoex.h"
 
-#include "platform/forms.h"
+#include "platform/win32/forms.h"
 #include "sound_input/timerex.h"
 
 #include <gtest/gtest.h>

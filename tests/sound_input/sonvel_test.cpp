@@ -1,7 +1,7 @@
 #include "sound_input/sonvel.h"
 
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/win32/clock.h"
+#include "platform/win32/files.h"
 #include "soundkit.h"
 
 #include <gtest/gtest.h>

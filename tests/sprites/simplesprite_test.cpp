@@ -1,6 +1,6 @@
 // Picture sprites: the three constructors, the texture and plain-surface draws, the sound until a
 // completed draw, and the wall-clock blink.
-#include "platform/clock.h"
+#include "platform/win32/clock.h"
 #include "sprites/simplesprite.h"
 #include "tests/sprites/effectdrawkit.h"
 

@@ -1,8 +1,8 @@
 #include "support/gm.h"
 
-#include "platform/exceptions.h"
-#include "platform/resources.h"
-#include "platform/streams.h"
+#include "platform/win32/exceptions.h"
+#include "platform/win32/resources.h"
+#include "platform/win32/streams.h"
 #include "support/ulw.h"
 #include "support/windowsex.h"
 

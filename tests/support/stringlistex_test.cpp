@@ -1,7 +1,7 @@
 #include "support/stringlistex.h"
 
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/win32/exceptions.h"
+#include "platform/win32/streams.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "support/sysutilsex.h"
 
-#include "platform/files.h"
+#include "platform/win32/files.h"
 #include "support/rand_mt.h"
 #include "support/rand_mt_d5.h"
 #include "scratch.h"

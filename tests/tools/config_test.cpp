@@ -1,6 +1,6 @@
 #include "tools/config.h"
 
-#include "platform/files.h"
+#include "platform/win32/files.h"
 #include "support/profiler.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,332 @@
+// Batching: the draws and blits collected in issue order, sent with the state they share when it
+// changes or the picture is needed; the GL state a batch is drawn with; clears.
+#include "platform/graphics/renderer/glrenderer.h"
+
+#include "platform/graphics/d3d.h"
+#include "platform/graphics/fpuguard.h"
+#include "platform/graphics/renderer/glinternal.h"
+#include "platform/graphics/renderer/glshaders.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace platform {
+
+using namespace gldetail;
+
+namespace {
+
+// Half a pixel less a little: from an integer position to just inside D3D's pixel centre.
+constexpr float kCentreNudge = 0.5f - 1.0f / 256.0f;
+
+// How much sent work makes the rasterizer start on it (see StartRasterizing).
+constexpr std::size_t kStartTriangles = 2048;
+constexpr double kStartPixels = 256.0 * 1024.0;
+
+GLenum BlendFactor(std::uint32_t d3d) {
+    switch (d3d) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    default: return GL_ONE;
+    }
+}
+
+GLenum DepthFunc(std::uint32_t d3d) {
+    switch (d3d) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    case D3DCMP_ALWAYS: return GL_ALWAYS;
+    default: return GL_LEQUAL;
+    }
+}
+
+// Writes a batch into a buffer, which only grows: the draws read it when they are issued, so it
+// is free again at once.
+void Stream(GLenum target, unsigned buffer, std::size_t& capacity, const void* data, std::size_t bytes) {
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+bool Overlaps(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+} // namespace
+
+void SetKey(DrawState& state, PixelKind kind, std::uint32_t key) {
+    const PixelLayout& l = LayoutOf(kind);
+    state.keyOn = 1;
+    state.keyR = (key & l.r) >> l.rshift;
+    state.keyG = (key & l.g) >> l.gshift;
+    state.keyB = (key & l.b) >> l.bshift;
+    state.keyShiftR = static_cast<std::uint32_t>(8 - l.rbits);
+    state.keyShiftG = static_cast<std::uint32_t>(8 - l.gbits);
+    state.keyShiftB = static_cast<std::uint32_t>(8 - l.bbits);
+    const std::uint32_t argb = ToArgb(kind, key);
+    state.keyColour[0] = static_cast<float>(argb >> 16 & 0xFF) / 255.0f;
+    state.keyColour[1] = static_cast<float>(argb >> 8 & 0xFF) / 255.0f;
+    state.keyColour[2] = static_cast<float>(argb & 0xFF) / 255.0f;
+}
+
+void GlRenderer::Blit(const std::shared_ptr<SurfaceCore>& target, int dx, int dy,
+                      const std::shared_ptr<SurfaceCore>& source, int sx, int sy, int w, int h, bool keyed) {
+    FpuGuard fpu;
+    GlSection gl(*this);
+    if (!Current() || !target->framebuffer) return;
+    DrawState state{};
+    state.mode = kModeBlit;
+    if (keyed) SetKey(state, source->kind, source->key);
+    const RECT from{sx, sy, sx + w, sy + h};
+    bool fromSnapshot = false;
+    if (source->renderTarget) {
+        if (!source->snapshotValid || Overlaps(from, source->snapshotDirty)) {
+            Flush();
+            TakeSnapshot(*source);
+        }
+        fromSnapshot = true;
+    }
+    if (!(batch_.open && batch_.target == target && batch_.texture == source && batch_.fromSnapshot == fromSnapshot &&
+          std::memcmp(&batch_.state, &state, sizeof state) == 0)) {
+        Flush();
+        batch_.target = target;
+        batch_.texture = source;
+        batch_.fromSnapshot = fromSnapshot;
+        batch_.state = state;
+        batch_.open = true;
+    }
+    const float x0 = static_cast<float>(dx), y0 = static_cast<float>(dy);
+    const float x1 = static_cast<float>(dx + w), y1 = static_cast<float>(dy + h);
+    const float u0 = static_cast<float>(sx), v0 = static_cast<float>(sy);
+    const float u1 = static_cast<float>(sx + w), v1 = static_cast<float>(sy + h);
+    const GpuVertex v[4] = {{x0, y0, 0, 0, 0, 0, 0, 0, u0, v0, 0},
+                            {x1, y0, 0, 0, 0, 0, 0, 0, u1, v0, 0},
+                            {x0, y1, 0, 0, 0, 0, 0, 0, u0, v1, 0},
+                            {x1, y1, 0, 0, 0, 0, 0, 0, u1, v1, 0}};
+    const std::uint32_t idx[6] = {0, 1, 2, 2, 1, 3};
+    Append(v, 4, idx, 6);
+    MarkDrawn(*target, RECT{dx, dy, dx + w, dy + h});
+}
+
+void GlRenderer::Clear(SurfaceCore& target, const RECT& rect, bool colour, std::uint32_t argb, bool depth, float z) {
+    FpuGuard fpu;
+    GlSection gl(*this);
+    if (!Current() || !target.framebuffer) return;
+    if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+    Flush();
+    BindDrawFramebuffer(target.framebuffer);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    GLbitfield mask = 0;
+    if (colour) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(static_cast<float>(argb >> 16 & 0xFF) / 255.0f, static_cast<float>(argb >> 8 & 0xFF) / 255.0f,
+                     static_cast<float>(argb & 0xFF) / 255.0f, 1.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth && target.depth) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (mask) glClear(mask);
+    if (colour) MarkDrawn(target, rect);
+}
+
+void GlRenderer::Begin(const std::shared_ptr<SurfaceCore>& target, const DrawState& state,
+                       const std::shared_ptr<SurfaceCore>& texture) {
+    FpuGuard fpu;
+    GlSection gl(*this);
+    bool fromSnapshot = false;
+    if (texture && texture->renderTarget) {
+        if (!texture->snapshotValid || texture->snapshotDirty.right > texture->snapshotDirty.left) {
+            Flush();
+            if (Current()) TakeSnapshot(*texture);
+        }
+        fromSnapshot = true;
+    }
+    const bool same = batch_.open && batch_.target == target && batch_.texture == texture &&
+                      batch_.fromSnapshot == fromSnapshot && batch_.vertices.size() < (1u << 18) &&
+                      std::memcmp(&batch_.state, &state, sizeof state) == 0;
+    if (!same) {
+        Flush();
+        batch_.target = target;
+        batch_.texture = texture;
+        batch_.fromSnapshot = fromSnapshot;
+        batch_.state = state;
+        batch_.open = true;
+    }
+    MarkDrawn(*target, RECT{state.vpX, state.vpY, state.vpX + state.vpW, state.vpY + state.vpH});
+}
+
+std::uint32_t GlRenderer::AddRecord(const float* record) {
+    auto& r = batch_.records;
+    if (r.size() >= static_cast<std::size_t>(kRecordFloats) &&
+        std::memcmp(r.data() + r.size() - kRecordFloats, record, sizeof(float) * kRecordFloats) == 0)
+        return static_cast<std::uint32_t>(r.size() / kRecordFloats - 1);
+    r.insert(r.end(), record, record + kRecordFloats);
+    return static_cast<std::uint32_t>(r.size() / kRecordFloats - 1);
+}
+
+void GlRenderer::Append(const GpuVertex* vertices, std::size_t vertexCount, const std::uint32_t* indices,
+                        std::size_t indexCount) {
+    const auto base = static_cast<std::uint32_t>(batch_.vertices.size());
+    // Untransformed corners get one colour when they have the same diffuse colour, normal and draw.
+    auto same = [lit = batch_.state.mode == kModeUntransformed](const GpuVertex& a, const GpuVertex& b) {
+        return a.diffuse == b.diffuse &&
+               (!lit || (a.nx == b.nx && a.ny == b.ny && a.nz == b.nz && a.record == b.record));
+    };
+    if (batch_.state.primitive == kTriangles)
+        for (std::size_t i = 0; i + 2 < indexCount && batch_.oneColour; i += 3) {
+            const GpuVertex& a = vertices[indices[i]];
+            if (!same(a, vertices[indices[i + 1]]) || !same(a, vertices[indices[i + 2]])) batch_.oneColour = false;
+        }
+    else
+        batch_.oneColour = false;
+    batch_.vertices.insert(batch_.vertices.end(), vertices, vertices + vertexCount);
+    const std::size_t at = batch_.indices.size();
+    batch_.indices.resize(at + indexCount);
+    for (std::size_t i = 0; i < indexCount; ++i) batch_.indices[at + i] = indices[i] + base;
+    if (batch_.state.mode != kModeUntransformed && vertexCount > 0) {
+        float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
+        for (std::size_t i = 1; i < vertexCount; ++i) {
+            x0 = std::min(x0, vertices[i].x);
+            x1 = std::max(x1, vertices[i].x);
+            y0 = std::min(y0, vertices[i].y);
+            y1 = std::max(y1, vertices[i].y);
+        }
+        batch_.pixels += static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0);
+    }
+}
+
+void GlRenderer::FlushIfUses(const SurfaceCore& surface) {
+    if (batch_.open && (batch_.target.get() == &surface || batch_.texture.get() == &surface)) Flush();
+}
+
+void GlRenderer::ApplyState(const DrawState& s, SurfaceCore& target, const Program& program, bool textured) {
+    const int* u = program.uniforms;
+    glUniform2f(u[uTarget], static_cast<float>(target.width), static_cast<float>(target.height));
+    glUniform3i(u[uKey], static_cast<GLint>(s.keyR), static_cast<GLint>(s.keyG), static_cast<GLint>(s.keyB));
+    glUniform3i(u[uKeyShift], static_cast<GLint>(s.keyShiftR), static_cast<GLint>(s.keyShiftG),
+                static_cast<GLint>(s.keyShiftB));
+    glUniform3fv(u[uKeyColour], 1, s.keyColour);
+    if (s.mode == kModeBlit) {
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_CLAMP);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        return;
+    }
+    if (s.blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(BlendFactor(s.srcBlend), BlendFactor(s.dstBlend));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (s.zEnable && target.depth) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(DepthFunc(s.zFunc));
+        glDepthMask(s.zWrite ? GL_TRUE : GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    if (s.cull == D3DCULL_CCW || s.cull == D3DCULL_CW) {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(s.cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    glPolygonMode(GL_FRONT_AND_BACK,
+                  s.fill == D3DFILL_WIREFRAME ? GL_LINE : s.fill == D3DFILL_POINT ? GL_POINT : GL_FILL);
+    const int x0 = std::clamp(s.vpX, 0, target.width), y0 = std::clamp(s.vpY, 0, target.height);
+    const int x1 = std::clamp(s.vpX + s.vpW, 0, target.width), y1 = std::clamp(s.vpY + s.vpH, 0, target.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    if (s.mode == kModePretransformed) {
+        glEnable(GL_DEPTH_CLAMP);
+        glDepthRange(0.0, 1.0);
+    } else {
+        glDisable(GL_DEPTH_CLAMP);
+        glDepthRange(s.minZ, s.maxZ);
+    }
+    const bool sprite = s.mode == kModePretransformed && textured && s.primitive == kTriangles && s.fill == D3DFILL_SOLID;
+    glUniform1f(u[uNudge], sprite ? -1.0f / 256.0f : kCentreNudge);
+    glUniform4f(u[uViewport], static_cast<float>(s.vpX), static_cast<float>(s.vpY), static_cast<float>(s.vpW),
+                static_cast<float>(s.vpH));
+    glUniformMatrix4fv(u[uProj], 1, GL_FALSE, s.proj);
+    glUniform1i(u[uLightOn], s.lightOn ? 1 : 0);
+    glUniform3fv(u[uLightDir], 1, s.lightDir);
+    glUniform3fv(u[uLightDiffuse], 1, s.lightDiffuse);
+    glUniform3fv(u[uLightAmbient], 1, s.lightAmbient);
+    glUniform3fv(u[uAmbient], 1, s.ambient);
+    glUniform2f(u[uFogRange], s.fogStart, s.fogEnd);
+    glUniform3f(u[uFogColor], static_cast<float>(s.fogColour >> 16 & 0xFF) / 255.0f,
+                static_cast<float>(s.fogColour >> 8 & 0xFF) / 255.0f, static_cast<float>(s.fogColour & 0xFF) / 255.0f);
+}
+
+void GlRenderer::Flush() {
+    if (!batch_.open) return;
+    FpuGuard fpu;
+    GlSection gl(*this);
+    Batch& b = batch_;
+    if (!b.indices.empty() && Current() && b.target->framebuffer) {
+        SurfaceCore& target = *b.target;
+        unsigned texture = 0;
+        if (b.texture) texture = TextureFor(b.state, *b.texture, b.fromSnapshot);
+        const std::uint32_t variant = VariantFor(b.state, texture != 0, b.fromSnapshot, b.oneColour);
+        if (const Program* program = ProgramFor(variant)) {
+            BindDrawFramebuffer(target.framebuffer);
+            glViewport(0, 0, target.width, target.height);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glUseProgram(program->id);
+            glBindVertexArray(vao_);
+            ApplyState(b.state, target, *program, texture != 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            if (b.records.empty()) b.records.assign(kRecordFloats, 0.0f);
+            Stream(GL_TEXTURE_BUFFER, recordBuffer_, recordCapacity_, b.records.data(),
+                   b.records.size() * sizeof(float));
+            Stream(GL_ARRAY_BUFFER, vbo_, vertexCapacity_, b.vertices.data(), b.vertices.size() * sizeof(GpuVertex));
+            Stream(GL_ELEMENT_ARRAY_BUFFER, ibo_, indexCapacity_, b.indices.data(),
+                   b.indices.size() * sizeof(std::uint32_t));
+            const GLenum primitive = b.state.primitive == kLines    ? GL_LINES
+                                     : b.state.primitive == kPoints ? GL_POINTS
+                                                                    : GL_TRIANGLES;
+            glDrawElements(primitive, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, nullptr);
+            sentTriangles_ += b.indices.size() / 3;
+            sentPixels_ += std::min(b.pixels, static_cast<double>(target.width) * target.height * 4.0);
+            if (sentTriangles_ >= kStartTriangles || sentPixels_ >= kStartPixels) StartRasterizing();
+        }
+    }
+    b.vertices.clear();
+    b.indices.clear();
+    b.records.clear();
+    b.pixels = 0;
+    b.oneColour = true;
+    b.target.reset();
+    b.texture.reset();
+    b.open = false;
+}
+
+void GlRenderer::StartRasterizing() {
+    if (PresenterBusy()) return; // the last picture is not sent yet: this work must come after it
+    glFlush();
+    sentTriangles_ = 0;
+    sentPixels_ = 0;
+}
+
+} // namespace platform

@@ -1,0 +1,51 @@
+// The pixels and GL objects behind one DirectDraw surface; shared by its interface object and
+// by whatever draws with it, so a surface released while still in use stays valid until the end.
+#pragma once
+#include "platform/graphics/ddraw.h"
+#include "platform/graphics/pixelformat.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class GlRenderer;
+
+struct SurfaceCore {
+    DWORD caps = 0;
+    int width = 0, height = 0;
+    PixelKind kind = PixelKind::XRGB8888;
+    int pitch = 0;
+    std::vector<std::uint8_t> pixels; // none for the primary surface and the Z buffer
+    bool keyed = false;
+    DWORD key = 0;
+    bool locked = false;
+    bool lockedReadOnly = false;
+    bool primary = false;
+    bool zbuffer = false;
+    // A render target's picture lives in its framebuffer; pixels hold it only between Lock and Unlock.
+    bool renderTarget = false;
+    std::shared_ptr<SurfaceCore> depth; // the attached Z buffer of a render target
+
+    // GL objects, made and freed by the renderer.
+    std::shared_ptr<GlRenderer> renderer;
+    unsigned texture = 0;      // sampling copy of pixels
+    bool textureDirty = true;  // pixels changed since the last upload
+    unsigned blackened = 0;    // sampling copy with the key-coloured texels transparent black
+    bool blackenedDirty = true;
+    DWORD blackenedKey = 0;    // the key it was made for
+    unsigned framebuffer = 0, colour = 0, depthBuffer = 0;
+    unsigned snapshot = 0;     // copy of the picture for blits from the target itself
+    bool snapshotValid = false;
+    RECT snapshotDirty;        // what was drawn into the target since the copy was taken
+
+    SurfaceCore() = default;
+    SurfaceCore(const SurfaceCore&) = delete;
+    SurfaceCore& operator=(const SurfaceCore&) = delete;
+    ~SurfaceCore();
+
+    PixelBuffer Buffer() { return PixelBuffer{pixels.data(), pitch, width, height}; }
+};
+
+} // namespace platform
