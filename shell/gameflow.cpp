@@ -45,6 +45,32 @@ bool QueueReplay(Tmainformstate& form, const std::string& fileName) {
     return true;
 }
 
+// The rest of the per-game state back to its start value, so that a game starts alike however the
+// one before it ended (a restart in a hit-stop, after a reload, a playback dropped mid-game): a
+// replay starts from these values too. The credit and start buttons keep their previous state;
+// they are read live, and a credit held across the start must not count twice.
+void ResetCarriedState(Tmainformstate& form) {
+    form.Freeze = 0;
+    form.Shake = 0;
+    form.Noise = 0;
+    form.ShotReloadCooldown = 0;
+    form.RayReloadCooldown = 0;
+    form.PurgeCooldown = 0;
+    form.SpecialReady = 0;
+    form.PowerBladeFactor = 0.0f;
+    form.LastLockFrame = 0;
+    form.LastShotFrame = 0;
+    form.TargetHP = 0;
+    form.TargetMaxHP = 0;
+    form.ClosingCountdown = 0;
+    for (std::int32_t b = 0; b < static_cast<std::int32_t>(std::size(form.PrevButtons)); ++b)
+        if (b != form.Buttons.credit && b != form.Buttons.start) form.PrevButtons[b] = 0;
+    form.PrevStickX = 0.0f;
+    form.PrevStickY = 0.0f;
+    // The frame that starts the game stores its stick pair as the previous one at its end.
+    if (auto* frame = dynamic_cast<Tmainformframe*>(&form)) frame->Stick = {};
+}
+
 } // namespace
 
 void StartGame(Tmainformstate& form, bool playback, std::int32_t scene) {
@@ -96,6 +122,7 @@ void StartGame(Tmainformstate& form, bool playback, std::int32_t scene) {
     form.SwordBroken = 0;
     form.ShotCount = 0;
     form.GameStartTick = static_cast<std::int32_t>(platform::GetTickCount());
+    ResetCarriedState(form);
 
     if (scene == -2) {
         form.FreeGauge = 1;

@@ -198,6 +198,53 @@ TEST_F(GameFlow, StartGameResetsTheGameForEachKindOfScene) {
     }
 }
 
+TEST_F(GameFlow, AGameStartsWithNothingCarriedOverFromTheGameBefore) {
+    // What a restart in a special's hit-stop, right after a reload or with buttons held leaves
+    // behind; a live start and a playback both begin from the start values.
+    for (const bool playback : {false, true}) {
+        SCOPED_TRACE(playback);
+        form->Freeze = 40;
+        form->Shake = 8;
+        form->Noise = 1;
+        form->ShotReloadCooldown = 59;
+        form->RayReloadCooldown = 30;
+        form->PurgeCooldown = 12;
+        form->SpecialReady = 1;
+        form->PowerBladeFactor = 0.5f;
+        form->LastLockFrame = 700;
+        form->LastShotFrame = 800;
+        form->TargetHP = 5;
+        form->TargetMaxHP = 9;
+        form->ClosingCountdown = 100;
+        for (auto& b : form->PrevButtons) b = 1;
+        form->PrevStickX = -1.0f;
+        form->PrevStickY = 1.0f;
+        form->Stick = {1, -1};
+
+        ::StartGame(*form, playback, 2);
+
+        EXPECT_EQ(form->Freeze, 0);
+        EXPECT_FALSE(form->IsFrozen());
+        EXPECT_EQ(form->Shake, 0);
+        EXPECT_EQ(form->Noise, 0);
+        EXPECT_EQ(form->ShotReloadCooldown + form->RayReloadCooldown + form->PurgeCooldown, 0);
+        EXPECT_EQ(form->SpecialReady, 0);
+        EXPECT_EQ(form->PowerBladeFactor, 0.0f);
+        EXPECT_EQ(form->LastLockFrame + form->LastShotFrame, 0);
+        EXPECT_EQ(form->TargetHP + form->TargetMaxHP, 0);
+        EXPECT_EQ(form->ClosingCountdown, 0);
+        for (std::int32_t b = 0; b < 20; ++b) {
+            // The live credit and start buttons keep theirs: a held credit must not count again.
+            const bool live = b == form->Buttons.credit || b == form->Buttons.start;
+            EXPECT_EQ(form->PrevButtons[b], live ? 1 : 0) << b;
+        }
+        EXPECT_EQ(form->PrevStickX, 0.0f);
+        EXPECT_EQ(form->PrevStickY, 0.0f);
+        EXPECT_EQ(form->Stick.X, 0);
+        EXPECT_EQ(form->Stick.Y, 0);
+    }
+}
+
 TEST_F(GameFlow, ALiveStartSeedsFromTheSettingsAndEmptiesTheRecorder) {
     Settings("seed,77\nneutralcheck,1\n");
     recorder->AddFrame(1, 1, {});
