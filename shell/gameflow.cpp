@@ -71,6 +71,17 @@ void ResetCarriedState(Tmainformstate& form) {
     if (auto* frame = dynamic_cast<Tmainformframe*>(&form)) frame->Stick = {};
 }
 
+bool IsLiveCourse(const Tmainformstate& form) { return !form.Replaying && (form.Scene == -1 || form.Scene == -2); }
+
+// Where a credit press opens the press-start screen: on the title, during a replay, while the
+// attract flag is up and in a live course (reached by the restart combination during the attract
+// sequence), whether credits are in or not; a replay dropped while credits were in, or with nine
+// of them, must not keep the player from the menu. The menu and the press-start screen only count.
+bool CreditLeavesForPressStart(const Tmainformstate& form) {
+    if (form.Scene == -3 || form.Scene == -4) return false;
+    return form.Replaying || form.Scene == -5 || form.WaitForNextDemo || IsLiveCourse(form);
+}
+
 } // namespace
 
 void StartGame(Tmainformstate& form, bool playback, std::int32_t scene) {
@@ -173,17 +184,22 @@ void CreditStep(Tmainformstate& form) {
         if (prev) *prev = 0;
         return;
     }
-    if ((prev && *prev) || form.Credits >= kMaxCredits) return;
-    PlaySound("credit");
-    // The menu keeps its own flow: a credit there only counts.
-    if (form.CreditsAtChange == 0 && form.Scene != -4 &&
-        (form.Replaying || form.Scene == -5 || form.WaitForNextDemo)) {
+    if (prev && *prev) return;
+    const bool counts = form.Credits < kMaxCredits;
+    if (counts) PlaySound("credit");
+    if (CreditLeavesForPressStart(form)) {
+        // A live course has no end of its own but the loss of the ship: one still in play ends
+        // here, while it is still the scene, and is saved like every live course.
+        if (IsLiveCourse(form) && form.Lives >= 0) form.EndGame();
         // A replay still waiting to start would cover the press-start screen.
         RemovePlaybackStarters();
         form.SetupScene(-3, 0);
-        EndGame(form);
+        form.EndGame();
         form.ClearAllSprites();
+        // The attract step would replace the press-start screen 480 frames later.
+        form.WaitForNextDemo = 0;
     }
+    if (!counts) return;
     ++form.Credits;
     form.CreditsAtChange = form.Credits;
     if (prev) *prev = 1;

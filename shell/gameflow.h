@@ -13,8 +13,8 @@ void EndGame(Tmainformstate& form);
 void NextDemo(Tmainformstate& form);
 
 // The credit button, read live in every frame: one credit for each press, up to nine. On the
-// title, during a replay or while the attract flag is up, the first credit opens the press-start
-// screen.
+// title, during a replay, while the attract flag is up and in a live course, a press opens the
+// press-start screen (a course still in play ends and is saved first); the attract flag goes down.
 void CreditStep(Tmainformstate& form);
 // The press-start screen: start held with a credit takes it and opens the menu.
 tpressstartresult PressStartStep(Tmainformstate& form);

@@ -27,9 +27,19 @@ void tresetstarter::Vanish() {
     if (!NoFadeIn && Overlay) Overlay->Add(tfullscreenfilter::CreateFadeOut(0xFF000000u, 120));
 }
 
+namespace {
+
+// A starter taken out without its Vanish may already have blacked the field for its start, one
+// frame before it; the field is shown again.
+void ForgetStarters() {
+    if (mainform) mainform->ResetPending = 0;
+}
+
+} // namespace
+
 tresetstarter* AddResetStarter(std::int32_t delay, std::int32_t scene, bool playback, bool noFadeIn) {
     if (!ControlSprites) return nullptr;
-    if (playback) ControlSprites->ExtractAll<tresetstarter>();
+    if (playback && ControlSprites->ExtractAll<tresetstarter>() > 0) ForgetStarters();
     auto starter = Make<tresetstarter>(delay, scene, playback);
     starter->NoFadeIn = noFadeIn ? 1 : 0;
     return ControlSprites->Add(std::move(starter));
@@ -44,14 +54,18 @@ bool HasResetStarter() {
 
 void RemovePlaybackStarters() {
     if (!ControlSprites) return;
+    bool removed = false;
     std::int32_t i = 0;
     while (i < ControlSprites->Count()) {
         auto* s = dynamic_cast<tresetstarter*>(ControlSprites->Items(i));
-        if (s && s->Playback)
+        if (s && s->Playback) {
             ControlSprites->Extract(i);
-        else
+            removed = true;
+        } else {
             ++i;
+        }
     }
+    if (removed) ForgetStarters();
 }
 
 void AddSceneIncrementer(std::int32_t startDelay) {

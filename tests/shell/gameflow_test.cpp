@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -395,7 +396,9 @@ TEST_F(GameFlow, CreditTable) {
         {0, 2, 1, 0, 0, false, 1, true},    // attract flag up
         {0, 2, 0, 0, 0, false, 1, false},   // live game
         {0, -3, 0, 1, 1, false, 2, false},  // a credit in already
-        {1, 8, 0, 1, 1, false, 2, false},   // credits left from earlier
+        {1, 8, 0, 1, 1, false, 2, true},    // a replay dropped with credits in still leaves
+        {1, 8, 0, 9, 9, false, 9, true},    // and with nine, the press is not counted
+        {1, -3, 0, 1, 1, false, 2, false},  // the press-start screen after a replay only counts
         {0, -5, 0, 0, 0, true, 0, false},   // held: no second credit
         {0, 2, 0, 9, 9, false, 9, false},   // a tenth is refused
         {1, -4, 0, 0, 0, false, 1, false},  // the menu only counts
@@ -422,6 +425,8 @@ TEST_F(GameFlow, CreditTable) {
             EXPECT_EQ(form->Scene, -3);
             EXPECT_EQ(Effects->Count(), 0);
             EXPECT_EQ(form->ReturnCountdown, 0);
+            // Lowered, or the attract step would replace the press-start screen.
+            EXPECT_EQ(form->WaitForNextDemo, 0);
         } else {
             EXPECT_TRUE(form->calls.empty());
             EXPECT_EQ(form->Scene, c.scene);
@@ -429,6 +434,72 @@ TEST_F(GameFlow, CreditTable) {
         Effects->FreeAll();
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Scratch()), {}), 0); // nothing saved
+}
+
+TEST_F(GameFlow, ACreditLeavesALiveCourseAndOnlyOneStillInPlayIsSavedThen) {
+    struct tcase {
+        std::int32_t scene, lives;
+        bool saved;
+    };
+    // In play the course ends and is saved; after the loss of its ship it was saved already.
+    const tcase cases[] = {{-1, 0, true}, {-2, 0, true}, {-1, -1, false}, {-2, -1, false}};
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scene) + " lives " + std::to_string(c.lives));
+        form->calls.clear();
+        form->Replaying = 0;
+        form->Scene = c.scene;
+        form->Lives = c.lives;
+        form->Credits = form->CreditsAtChange = 0;
+        form->PrevButtons[8] = 0;
+        recorder->Clear();
+        recorder->AddFrame(1, 0, {});
+        Hold({8});
+        ::CreditStep(*form);
+        EXPECT_EQ(form->Scene, -3);
+        EXPECT_EQ(form->Credits, 1);
+        EXPECT_EQ(form->calls, (std::vector<std::string>{"SetupScene:-3,0", "ClearAllSprites"}));
+        const std::string file = ReplayFileName(Level, c.scene);
+        EXPECT_EQ(std::filesystem::exists(file), c.saved);
+        std::filesystem::remove(file);
+    }
+    // A live chapter in play only counts the credit.
+    form->Scene = 2;
+    form->Lives = 2;
+    form->PrevButtons[8] = 0;
+    ::CreditStep(*form);
+    EXPECT_EQ(form->Scene, 2);
+    EXPECT_EQ(form->Credits, 2);
+}
+
+TEST_F(GameFlow, AStarterTakenOutAfterBlackingTheFieldShowsItAgain) {
+    // A replay starter blacks the field in the Move one frame before it starts; taken out before
+    // that start, by a credit or by the next dropped file, it must not leave the field black.
+    const std::function<void()> takeOut[] = {
+        [&] {
+            form->Scene = 8;
+            form->Replaying = 1;
+            form->Credits = form->CreditsAtChange = 0;
+            form->PrevButtons[8] = 0;
+            Hold({8});
+            ::CreditStep(*form);
+            EXPECT_EQ(form->Scene, -3);
+        },
+        [&] { AddResetStarter(2, -1, true); },
+    };
+    for (std::size_t i = 0; i < std::size(takeOut); ++i) {
+        SCOPED_TRACE(i);
+        ControlSprites->FreeAll();
+        AddResetStarter(2, 8, true);
+        ControlSprites->Pass(true);
+        ASSERT_EQ(form->ResetPending, 1);
+        takeOut[i]();
+        EXPECT_EQ(form->ResetPending, 0);
+    }
+    // The starter that replaced the taken one blacks the field for one frame of its own.
+    ControlSprites->Pass(true);
+    EXPECT_EQ(form->ResetPending, 1);
+    ControlSprites->Pass(true);
+    EXPECT_EQ(form->ResetPending, 0);
 }
 
 TEST_F(GameFlow, AHeldCreditButtonInsertsOneCreditAndAReleaseArmsIt) {
