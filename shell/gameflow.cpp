@@ -73,13 +73,14 @@ void ResetCarriedState(Tmainformstate& form) {
 
 bool IsLiveCourse(const Tmainformstate& form) { return !form.Replaying && (form.Scene == -1 || form.Scene == -2); }
 
-// Where a credit press opens the press-start screen: on the title, during a replay, while the
-// attract flag is up and in a live course (reached by the restart combination during the attract
+// Where a credit press opens the press-start screen: on the title (and before it), during a replay,
+// while the attract flag is up and in a live course (reached by the restart combination during the attract
 // sequence), whether credits are in or not; a replay dropped while credits were in, or with nine
 // of them, must not keep the player from the menu. The menu and the press-start screen only count.
 bool CreditLeavesForPressStart(const Tmainformstate& form) {
     if (form.Scene == -3 || form.Scene == -4) return false;
-    return form.Replaying || form.Scene == -5 || form.WaitForNextDemo || IsLiveCourse(form);
+    // Scene 0: the first frames of the program, before the first attract step has shown the title.
+    return form.Replaying || form.Scene == -5 || form.Scene == 0 || form.WaitForNextDemo || IsLiveCourse(form);
 }
 
 } // namespace
@@ -153,7 +154,9 @@ void StartGame(Tmainformstate& form, bool playback, std::int32_t scene) {
 void EndGame(Tmainformstate& form) {
     if (!form.Replaying && form.Scene > 0) form.ReturnCountdown = 240;
     form.AttractCounter = 0;
-    SaveReplay(form, ExeDigest);
+    // Between a drop and its start the recorder and the header fields hold the dropped replay: the
+    // game left for it is not saved in its place.
+    if (!HasPlaybackStarter()) SaveReplay(form, ExeDigest);
 }
 
 void NextDemo(Tmainformstate& form) {
@@ -187,12 +190,13 @@ void CreditStep(Tmainformstate& form) {
     if (prev && *prev) return;
     const bool counts = form.Credits < kMaxCredits;
     if (counts) PlaySound("credit");
+    // A replay (a dropped file, an attract step) or the title still waiting to start would cover the
+    // press-start screen or the menu that the credit is for.
+    RemoveAttractStarters();
     if (CreditLeavesForPressStart(form)) {
         // A live course has no end of its own but the loss of the ship: one still in play ends
         // here, while it is still the scene, and is saved like every live course.
         if (IsLiveCourse(form) && form.Lives >= 0) form.EndGame();
-        // A replay still waiting to start would cover the press-start screen.
-        RemovePlaybackStarters();
         form.SetupScene(-3, 0);
         form.EndGame();
         form.ClearAllSprites();
@@ -209,6 +213,8 @@ tpressstartresult PressStartStep(Tmainformstate& form) {
     if (!ButtonDown(form, form.Buttons.start)) return tpressstartresult::Continue;
     if (form.Credits <= 0) return tpressstartresult::StartWithoutCredit;
     form.ClearAllSprites();
+    // A replay dropped a frame before would replace the menu that the credit was taken for.
+    RemoveAttractStarters();
     --form.Credits;
     form.CreditsAtChange = form.Credits;
     form.SetupScene(-4, 0);

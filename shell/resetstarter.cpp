@@ -45,6 +45,13 @@ tresetstarter* AddResetStarter(std::int32_t delay, std::int32_t scene, bool play
     return ControlSprites->Add(std::move(starter));
 }
 
+bool HasPlaybackStarter() {
+    if (!ControlSprites) return false;
+    for (std::int32_t i = 0; i < ControlSprites->Count(); ++i)
+        if (auto* s = dynamic_cast<tresetstarter*>(ControlSprites->Items(i)); s && s->Playback) return true;
+    return false;
+}
+
 bool HasResetStarter() {
     if (!ControlSprites) return false;
     for (std::int32_t i = 0; i < ControlSprites->Count(); ++i)
@@ -52,13 +59,13 @@ bool HasResetStarter() {
     return false;
 }
 
-void RemovePlaybackStarters() {
+void RemoveAttractStarters() {
     if (!ControlSprites) return;
     bool removed = false;
     std::int32_t i = 0;
     while (i < ControlSprites->Count()) {
         auto* s = dynamic_cast<tresetstarter*>(ControlSprites->Items(i));
-        if (s && s->Playback) {
+        if (s && (s->Playback || s->StartScene == -5)) {
             ControlSprites->Extract(i);
             removed = true;
         } else {

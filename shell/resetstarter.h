@@ -24,9 +24,11 @@ public:
 tresetstarter* AddResetStarter(std::int32_t delay, std::int32_t scene, bool playback, bool noFadeIn = false);
 // True when ControlSprites holds a restarter.
 bool HasResetStarter();
-// Takes every pending restarter that would play a replay out of ControlSprites, and shows the field
-// again if one of them had blacked it.
-void RemovePlaybackStarters();
+// Takes every pending restarter that would play a replay or show the title out of ControlSprites,
+// and shows the field again if one of them had blacked it.
+void RemoveAttractStarters();
+// A restarter that plays a replay is pending.
+bool HasPlaybackStarter();
 
 // A phase advancer with the start delay into Effects, and whether Effects holds one.
 void AddSceneIncrementer(std::int32_t startDelay);

@@ -392,6 +392,7 @@ TEST_F(GameFlow, CreditTable) {
     };
     const tcase cases[] = {
         {0, -5, 0, 0, 0, false, 1, true},   // title
+        {0, 0, 0, 0, 0, false, 1, true},    // the first frames, before the title
         {1, 8, 0, 0, 0, false, 1, true},    // replay
         {0, 2, 1, 0, 0, false, 1, true},    // attract flag up
         {0, 2, 0, 0, 0, false, 1, false},   // live game
@@ -533,6 +534,49 @@ TEST_F(GameFlow, ACreditJumpDropsAReplayStillWaitingButKeepsAGameStart) {
     ::CreditStep(*form);
     EXPECT_TRUE(Starters().empty());
     EXPECT_EQ(form->Scene, -3);
+}
+
+TEST_F(GameFlow, ACreditOrAStartForTheMenuDropsAReplayOrTheTitleStillWaiting) {
+    // A replay dropped (or queued by the attract step) a frame before, or the title the first
+    // attract step queued, would cover the press-start screen or the menu the player paid for.
+    struct tcase {
+        const char* what;
+        std::int32_t scene, credits;
+        int button;
+        std::int32_t sceneAfter;
+    };
+    const tcase cases[] = {{"a credit on the press-start screen", -3, 1, 8, -3},
+                           {"a credit before the title", 0, 0, 8, -3},
+                           {"start for the menu", -3, 1, 9, -4}};
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlSprites->FreeAll();
+        form->Scene = c.scene;
+        form->Replaying = 0;
+        form->WaitForNextDemo = 0;
+        form->Credits = form->CreditsAtChange = c.credits;
+        form->PrevButtons[8] = 0;
+        AddResetStarter(2, -1, true);
+        AddResetStarter(1, -5, false, true);
+        AddResetStarter(90, 2, false); // a game start stays
+        Hold({c.button});
+        ::CreditStep(*form);
+        if (form->Scene == -3) ::PressStartStep(*form);
+        EXPECT_EQ(form->Scene, c.sceneAfter);
+        ASSERT_EQ(Starters().size(), 1u);
+        EXPECT_EQ(Starters()[0]->StartScene, 2);
+    }
+}
+
+TEST_F(GameFlow, AGameThatEndsWhileADroppedReplayWaitsIsNotSavedInItsPlace) {
+    form->Scene = 2;
+    form->Replaying = 0;
+    AddResetStarter(2, -1, true);
+    ::EndGame(*form);
+    EXPECT_FALSE(std::filesystem::exists(ReplayFileName(Level, 2)));
+    ControlSprites->FreeAll();
+    ::EndGame(*form);
+    EXPECT_TRUE(std::filesystem::exists(ReplayFileName(Level, 2)));
 }
 
 TEST_F(GameFlow, PressStartTable) {
