@@ -2,6 +2,7 @@
 // replay can be held against the live game it repeats, frame by frame.
 #pragma once
 #include "shell/mainform.h"
+#include "sprites/background.h"
 #include "sprites/fullscreenfilter.h"
 #include "sprites/sprite.h"
 #include "sprites/spritelist.h"
@@ -34,8 +35,10 @@ inline void AddList(thash& h, const tspritelist* list) {
     h.Add("list");
     for (std::int32_t i = 0; i < list->Count(); ++i) {
         const tsprite* s = list->Items(i);
-        // The fade-in of a started replay is drawn over the field and touches nothing else.
-        if (!s || dynamic_cast<const tfullscreenfilter*>(s)) continue;
+        // The fade-in of a started replay is drawn over the field and touches nothing else; the
+        // floor the Enter key lays is scenery that a window key adds outside the recorded input,
+        // and nothing in the game reads it.
+        if (!s || dynamic_cast<const tfullscreenfilter*>(s) || dynamic_cast<const tbackground*>(s)) continue;
         h.Add(typeid(*s).name());
         h.Add(s->State);
         h.Add(s->X);
