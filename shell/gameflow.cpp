@@ -191,9 +191,11 @@ void CreditStep(Tmainformstate& form) {
     const bool counts = form.Credits < kMaxCredits;
     if (counts) PlaySound("credit");
     // A replay (a dropped file, an attract step) or the title still waiting to start would cover the
-    // press-start screen or the menu that the credit is for.
-    RemoveAttractStarters();
-    if (CreditLeavesForPressStart(form)) {
+    // press-start screen that the credit opens or is for. During a game the credit only counts, and a
+    // dropped file goes on to start: its header has replaced the game's fields already.
+    const bool leaves = CreditLeavesForPressStart(form);
+    if (leaves || form.Scene == -3) RemoveAttractStarters();
+    if (leaves) {
         // A live course has no end of its own but the loss of the ship: one still in play ends
         // here, while it is still the scene, and is saved like every live course.
         if (IsLiveCourse(form) && form.Lives >= 0) form.EndGame();

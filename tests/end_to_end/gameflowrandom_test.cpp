@@ -70,6 +70,7 @@ class tflowform : public Tmainform {
 public:
     void StartGame(bool playback, std::int32_t scene) override {
         Tmainform::StartGame(playback, scene);
+        liveInPlay = !playback && scene != -5;
         if (scene == -5) return;
         started = true;
         startedPlayback = playback;
@@ -78,6 +79,7 @@ public:
         // Only the first end of a live chapter or course counts; the file is taken as it is then.
         const bool live = !Replaying && (Scene > 0 || Scene == -1 || Scene == -2);
         const std::int32_t scene = Scene;
+        if (live) liveInPlay = false;
         Tmainform::EndGame();
         if (live && game && !game->ended && game->scene == scene) {
             game->ended = true;
@@ -92,6 +94,7 @@ public:
     bool started = false;
     bool startedPlayback = false;
     bool attractWithCredits = false;
+    bool liveInPlay = false; // a live game runs and has not ended, compared or not
     tlivegame* game = nullptr;
 };
 
@@ -150,10 +153,7 @@ private:
     int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     bool Chance(int percent) { return Uniform(0, 99) < percent; }
 
-    bool InLiveChapterInPlay() const {
-        return !games_.empty() && !games_.back().ended && !form_.Replaying && form_.Scene > 0 &&
-               form_.game == &games_.back();
-    }
+    bool InLiveChapterInPlay() const { return form_.liveInPlay && !form_.Replaying && form_.Scene > 0; }
 
     void Choose() {
         static constexpr struct {

@@ -544,10 +544,14 @@ TEST_F(GameFlow, ACreditOrAStartForTheMenuDropsAReplayOrTheTitleStillWaiting) {
         std::int32_t scene, credits;
         int button;
         std::int32_t sceneAfter;
+        bool dropped;
     };
-    const tcase cases[] = {{"a credit on the press-start screen", -3, 1, 8, -3},
-                           {"a credit before the title", 0, 0, 8, -3},
-                           {"start for the menu", -3, 1, 9, -4}};
+    const tcase cases[] = {{"a credit on the press-start screen", -3, 1, 8, -3, true},
+                           {"a credit before the title", 0, 0, 8, -3, true},
+                           {"start for the menu", -3, 1, 9, -4, true},
+                           // During a game the credit only counts; the dropped file has replaced
+                           // the game's fields already and goes on to start.
+                           {"a credit in a live chapter", 2, 0, 8, 2, false}};
     for (const tcase& c : cases) {
         SCOPED_TRACE(c.what);
         ControlSprites->FreeAll();
@@ -563,8 +567,8 @@ TEST_F(GameFlow, ACreditOrAStartForTheMenuDropsAReplayOrTheTitleStillWaiting) {
         ::CreditStep(*form);
         if (form->Scene == -3) ::PressStartStep(*form);
         EXPECT_EQ(form->Scene, c.sceneAfter);
-        ASSERT_EQ(Starters().size(), 1u);
-        EXPECT_EQ(Starters()[0]->StartScene, 2);
+        ASSERT_EQ(Starters().size(), c.dropped ? 1u : 3u);
+        EXPECT_EQ(Starters().back()->StartScene, 2);
     }
 }
 
