@@ -74,9 +74,9 @@ void ResetCarriedState(Tmainformstate& form) {
 bool IsLiveCourse(const Tmainformstate& form) { return !form.Replaying && (form.Scene == -1 || form.Scene == -2); }
 
 // Where a credit press opens the press-start screen: on the title (and before it), during a replay,
-// while the attract flag is up and in a live course (reached by the restart combination during the attract
-// sequence), whether credits are in or not; a replay dropped while credits were in, or with nine
-// of them, must not keep the player from the menu. The menu and the press-start screen only count.
+// while the attract flag is up and in a live course (reached by the restart combination during the
+// attract sequence), whether credits are in or not; a replay dropped while credits were in, or with
+// nine of them, must not keep the player from the menu. The menu and the press-start screen only count.
 bool CreditLeavesForPressStart(const Tmainformstate& form) {
     if (form.Scene == -3 || form.Scene == -4) return false;
     // Scene 0: the first frames of the program, before the first attract step has shown the title.

@@ -134,6 +134,8 @@ public:
             ++actFrame_;
         }
         keys_ = {};
+        // A game still in play is left for the playbacks.
+        Abandon();
         for (std::size_t i = 0; i < games_.size() && fault_.empty(); ++i)
             if (games_[i].ended) PlayBack(games_[i]);
         platform::SetKeyboardStateForTest(nullptr);
@@ -312,7 +314,8 @@ private:
         if (form_.attractWithCredits) Fail("an attract step runs with credits in");
         if (form_.ResetPending) {
             if (!HasResetStarter()) Fail("the field is black with no start waiting");
-            if (++blackout_ > kLongestBlackout) Fail("the field stays black for " + std::to_string(blackout_) + " frames");
+            if (++blackout_ > kLongestBlackout)
+                Fail("the field stays black for " + std::to_string(blackout_) + " frames");
         } else {
             blackout_ = 0;
         }

@@ -16,8 +16,9 @@ folder=$(cd "$build/tests/end_to_end" 2>/dev/null && pwd) || { echo "no $build: 
 out=$(mktemp -d "${TMPDIR:-/tmp}/gameflowseeds.XXXXXX")
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VALMORINE_HEADLESS=1 VALMORINE_FLOW_FRAMES=$frames
 export folder out
-seq "$first" "$last" | xargs -P "$processes" -I{} sh -c \
-  'cd "$folder" && VALMORINE_FLOW_SEED={} ./end_to_end_tests --gtest_filter=GameFlowSeed.FromTheEnvironment >"$out/seed{}.txt" 2>&1 || true'
+run='cd "$folder" && VALMORINE_FLOW_SEED=$0 ./end_to_end_tests --gtest_filter=GameFlowSeed.FromTheEnvironment'
+export run
+seq "$first" "$last" | xargs -P "$processes" -I{} sh -c 'sh -c "$run" {} >"$out/seed{}.txt" 2>&1 || true'
 for ((s = first; s <= last; s++)); do
   grep -h '^seed ' "$out/seed$s.txt" || echo "seed $s: no result (see $out/seed$s.txt)"
 done
