@@ -5,7 +5,8 @@
 //     the sequence, shows the live game frame by frame;
 //   - from any frame outside a live chapter still in play, a credit and then start reach the menu
 //     within 600 frames;
-//   - the play field is blacked for a start only while a starter is waiting, for at most two frames;
+//   - the HUD blacks the play field for a start only while a starter is waiting, for at most two
+//     frames in a row;
 //   - the attract sequence never takes over while credits are in.
 // The sequences of ./test run a fixed set of seeds; more run on demand, one seed per process, with
 //   VALMORINE_FLOW_SEED=n [VALMORINE_FLOW_FRAMES=frames] end_to_end_tests --gtest_filter='GameFlowSeed.*'
@@ -87,6 +88,13 @@ public:
             game->saved = ReadBytes(game->savedName);
         }
     }
+    // What the HUD shows: a field blacked for a start, and whether a start waits then.
+    void DrawHUD() override {
+        hudDrawn = true;
+        hudBlack = ResetPending != 0;
+        hudStarterWaits = HasResetStarter();
+        Tmainform::DrawHUD();
+    }
     void NextDemo() override {
         if (Credits > 0) attractWithCredits = true;
         Tmainform::NextDemo();
@@ -94,6 +102,7 @@ public:
     bool started = false;
     bool startedPlayback = false;
     bool attractWithCredits = false;
+    bool hudDrawn = false, hudBlack = false, hudStarterWaits = false;
     bool liveInPlay = false; // a live game runs and has not ended, compared or not
     tlivegame* game = nullptr;
 };
@@ -298,6 +307,7 @@ private:
         platform::SetKeyboardStateForTest(&keys_);
         tlivegame* playing = form_.game && !form_.game->ended ? form_.game : nullptr;
         form_.started = false;
+        form_.hudDrawn = false;
         form_.GameTick();
         if (form_.started) {
             // A new game: the one before it, if still in play, was left by a restart or a drop.
@@ -312,11 +322,12 @@ private:
             playing->hashes.push_back(framehash::FrameHash(form_));
         }
         if (form_.attractWithCredits) Fail("an attract step runs with credits in");
-        if (form_.ResetPending) {
-            if (!HasResetStarter()) Fail("the field is black with no start waiting");
+        // Frames that end early present nothing and leave the run as it is.
+        if (form_.hudDrawn && form_.hudBlack) {
+            if (!form_.hudStarterWaits) Fail("the field is black with no start waiting");
             if (++blackout_ > kLongestBlackout)
                 Fail("the field stays black for " + std::to_string(blackout_) + " frames");
-        } else {
+        } else if (form_.hudDrawn) {
             blackout_ = 0;
         }
         if (act_ == tact::Escape && escapeChecked_ && actFrame_ >= kEscapeFrames)
