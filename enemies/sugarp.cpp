@@ -135,10 +135,7 @@ bool tsugarp::HasBits() {
 }
 
 void tsugarp::VanishEnemyShots() {
-    if (!EnemyBullets) return;
-    // Members appended by a Vanish are not visited; none is removed during the pass.
-    const std::int32_t count = EnemyBullets->Count();
-    for (std::int32_t i = 0; i < count; ++i) EnemyBullets->Items(i)->Vanish();
+    if (EnemyBullets) EnemyBullets->VanishEach();
 }
 
 void tsugarp::RemoveLockedMarkers() {

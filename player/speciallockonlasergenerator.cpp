@@ -27,8 +27,7 @@ std::int32_t tspeciallockonlasergenerator::LaserCount(std::int32_t kind) {
 
 void tspeciallockonlasergenerator::Vanish() {
     tsprite::Vanish();
-    if (Kind == 3 && EnemyBullets)
-        for (std::int32_t i = 0; i < EnemyBullets->Count(); ++i) EnemyBullets->Items(i)->Vanish();
+    if (Kind == 3 && EnemyBullets) EnemyBullets->VanishEach();
     if (!Enemies || Enemies->Count() == 0) return;
     const std::int32_t count = LaserCount(Kind);
     std::int32_t e = 0;

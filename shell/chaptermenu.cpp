@@ -1,5 +1,6 @@
 #include "shell/chaptermenu.h"
 
+#include "shell/resetstarter.h"
 #include "shell/selector.h"
 #include "sound_input/kinvoex.h"
 #include "sound_input/sonveldriver.h"
@@ -79,6 +80,9 @@ void HandleChapterMenu(Tmainformframe& form, tstickpair& stick) {
     const std::int32_t y = state.lY;
     stick.X = x;
     stick.Y = y;
+    // A dropped replay waits to start: its header holds the game's choices (blade-only, assistance,
+    // level) and its buttons now, and the menu must not change them before it starts.
+    if (HasPlaybackStarter()) return;
     const auto down = [&form](std::int32_t button) { return form.kinvo && form.kinvo->IsButtonDown(button); };
 
     form.BladeOnly = down(form.Buttons.blade) ? 1 : 0;

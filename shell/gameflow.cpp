@@ -45,6 +45,44 @@ bool QueueReplay(Tmainformstate& form, const std::string& fileName) {
     return true;
 }
 
+// The rest of the per-game state back to its start value, so that a game starts alike however the
+// one before it ended (a restart in a hit-stop, after a reload, a playback dropped mid-game): a
+// replay starts from these values too. The credit and start buttons keep their previous state;
+// they are read live, and a credit held across the start must not count twice.
+void ResetCarriedState(Tmainformstate& form) {
+    form.Freeze = 0;
+    form.Shake = 0;
+    form.Noise = 0;
+    form.ShotReloadCooldown = 0;
+    form.RayReloadCooldown = 0;
+    form.PurgeCooldown = 0;
+    form.SpecialReady = 0;
+    form.PowerBladeFactor = 0.0f;
+    form.LastLockFrame = 0;
+    form.LastShotFrame = 0;
+    form.TargetHP = 0;
+    form.TargetMaxHP = 0;
+    form.ClosingCountdown = 0;
+    for (std::int32_t b = 0; b < static_cast<std::int32_t>(std::size(form.PrevButtons)); ++b)
+        if (b != form.Buttons.credit && b != form.Buttons.start) form.PrevButtons[b] = 0;
+    form.PrevStickX = 0.0f;
+    form.PrevStickY = 0.0f;
+    // The frame that starts the game stores its stick pair as the previous one at its end.
+    if (auto* frame = dynamic_cast<Tmainformframe*>(&form)) frame->Stick = {};
+}
+
+bool IsLiveCourse(const Tmainformstate& form) { return !form.Replaying && (form.Scene == -1 || form.Scene == -2); }
+
+// Where a credit press opens the press-start screen: on the title (and before it), during a replay,
+// while the attract flag is up and in a live course (reached by the restart combination during the
+// attract sequence), whether credits are in or not; a replay dropped while credits were in, or with
+// nine of them, must not keep the player from the menu. The menu and the press-start screen only count.
+bool CreditLeavesForPressStart(const Tmainformstate& form) {
+    if (form.Scene == -3 || form.Scene == -4) return false;
+    // Scene 0: the first frames of the program, before the first attract step has shown the title.
+    return form.Replaying || form.Scene == -5 || form.Scene == 0 || form.WaitForNextDemo || IsLiveCourse(form);
+}
+
 } // namespace
 
 void StartGame(Tmainformstate& form, bool playback, std::int32_t scene) {
@@ -96,6 +134,7 @@ void StartGame(Tmainformstate& form, bool playback, std::int32_t scene) {
     form.SwordBroken = 0;
     form.ShotCount = 0;
     form.GameStartTick = static_cast<std::int32_t>(platform::GetTickCount());
+    ResetCarriedState(form);
 
     if (scene == -2) {
         form.FreeGauge = 1;
@@ -115,7 +154,9 @@ void StartGame(Tmainformstate& form, bool playback, std::int32_t scene) {
 void EndGame(Tmainformstate& form) {
     if (!form.Replaying && form.Scene > 0) form.ReturnCountdown = 240;
     form.AttractCounter = 0;
-    SaveReplay(form, ExeDigest);
+    // Between a drop and its start the recorder and the header fields hold the dropped replay: the
+    // game left for it is not saved in its place.
+    if (!HasPlaybackStarter()) SaveReplay(form, ExeDigest);
 }
 
 void NextDemo(Tmainformstate& form) {
@@ -146,17 +187,25 @@ void CreditStep(Tmainformstate& form) {
         if (prev) *prev = 0;
         return;
     }
-    if ((prev && *prev) || form.Credits >= kMaxCredits) return;
-    PlaySound("credit");
-    // The menu keeps its own flow: a credit there only counts.
-    if (form.CreditsAtChange == 0 && form.Scene != -4 &&
-        (form.Replaying || form.Scene == -5 || form.WaitForNextDemo)) {
-        // A replay still waiting to start would cover the press-start screen.
-        RemovePlaybackStarters();
+    if (prev && *prev) return;
+    const bool counts = form.Credits < kMaxCredits;
+    if (counts) PlaySound("credit");
+    // A replay (a dropped file, an attract step) or the title still waiting to start would cover the
+    // press-start screen that the credit opens or is for. During a game the credit only counts, and a
+    // dropped file goes on to start: its header has replaced the game's fields already.
+    const bool leaves = CreditLeavesForPressStart(form);
+    if (leaves || form.Scene == -3) RemoveAttractStarters();
+    if (leaves) {
+        // A live course has no end of its own but the loss of the ship: one still in play ends
+        // here, while it is still the scene, and is saved like every live course.
+        if (IsLiveCourse(form) && form.Lives >= 0) form.EndGame();
         form.SetupScene(-3, 0);
-        EndGame(form);
+        form.EndGame();
         form.ClearAllSprites();
+        // The attract step would replace the press-start screen 480 frames later.
+        form.WaitForNextDemo = 0;
     }
+    if (!counts) return;
     ++form.Credits;
     form.CreditsAtChange = form.Credits;
     if (prev) *prev = 1;
@@ -166,6 +215,8 @@ tpressstartresult PressStartStep(Tmainformstate& form) {
     if (!ButtonDown(form, form.Buttons.start)) return tpressstartresult::Continue;
     if (form.Credits <= 0) return tpressstartresult::StartWithoutCredit;
     form.ClearAllSprites();
+    // A replay dropped a frame before would replace the menu that the credit was taken for.
+    RemoveAttractStarters();
     --form.Credits;
     form.CreditsAtChange = form.Credits;
     form.SetupScene(-4, 0);

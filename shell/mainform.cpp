@@ -9,6 +9,7 @@
 #include "display/lumexgensurface.h"
 #include "display/lumextexture.h"
 #include "display/setupdisplay.h"
+#include "platform/win32/clock.h"
 #include "platform/win32/dialogs.h"
 #include "platform/input/dinput.h"
 #include "platform/win32/files.h"
@@ -373,6 +374,8 @@ void Tmainform::Loaded() {
 void Tmainform::FormCreate(TObject*) {
     scrollVectorControler_ = Make<tscrollvectorcontroler>();
     ScrollVectorControler = scrollVectorControler_.get();
+    // An odd seed: a seed of 0 would leave the generator's state all zero.
+    sceneryRandom_.Seed(static_cast<std::int32_t>(platform::GetTickCount() | 1u));
 
     randomHolder_ = std::make_unique<trandomholder>(9801, 8);
     RandomHolder = randomHolder_.get();
@@ -582,10 +585,12 @@ void Tmainform::eset(TObject*) {
 // ---- window keys ----
 
 void Tmainform::FormKeyDown(TObject*, std::uint16_t& key, platform::TShiftState) {
+    // Outside the recorded input, so not from the game's stream: a replay repeats its game whatever
+    // Space did, live or during the playback. The controller's target only turns the scenery.
     if (key == platform::VK_SPACE && ScrollVectorControler) {
-        const ext r1 = RandomSingle();
-        const ext r2 = RandomSingle();
-        const ext r3 = RandomSingle();
+        const ext r1 = RandomSingleOfWord(sceneryRandom_.DrawWord());
+        const ext r2 = RandomSingleOfWord(sceneryRandom_.DrawWord());
+        const ext r3 = RandomSingleOfWord(sceneryRandom_.DrawWord());
         ScrollVectorControler->SetTarget(Single((r1 * 0.1L - 0.05L) * kPi), Single((r2 * 0.1L - 0.05L) * kPi),
                                          Single((r3 * 2 - 1) * kPi));
     }

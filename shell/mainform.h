@@ -6,6 +6,7 @@
 #include "shell/makerecorder.h"
 #include "shell/mainformframe.h"
 #include "platform/win32/forms.h"
+#include "support/rand_mt.h"
 
 #include <cstdint>
 #include <exception>
@@ -96,4 +97,6 @@ private:
     tlockonsystemholder lockOn_;
     std::unique_ptr<tsonveldriver> soundDriver_;
     std::unique_ptr<tbitmapcontroler> sheets_;
+    // The Space key's own draws: the scenery turns without touching the game's stream.
+    tmtstream sceneryRandom_;
 };

@@ -148,8 +148,7 @@ bool SpecialAttacks(Tmainformframe& form, tplayer& ship, const tframeinput& inpu
         under->LifeLimit = 1;
         Effects->Add(std::move(under));
         Effects->Add(Make<tspeargenerator>(x, y, 1, form.LockOn->AnyLockedAlive(), level));
-        if (level == 3)
-            for (std::int32_t i = 0; i < EnemyBullets->Count(); ++i) EnemyBullets->Items(i)->Vanish();
+        if (level == 3) EnemyBullets->VanishEach();
         return true;
     }
     if (a.blade && a.shot && ship.PowerTimer == 0 && paid) {

@@ -27,12 +27,29 @@ void tresetstarter::Vanish() {
     if (!NoFadeIn && Overlay) Overlay->Add(tfullscreenfilter::CreateFadeOut(0xFF000000u, 120));
 }
 
+namespace {
+
+// A starter taken out without its Vanish may already have blacked the field for its start, one
+// frame before it; the field is shown again.
+void ForgetStarters() {
+    if (mainform) mainform->ResetPending = 0;
+}
+
+} // namespace
+
 tresetstarter* AddResetStarter(std::int32_t delay, std::int32_t scene, bool playback, bool noFadeIn) {
     if (!ControlSprites) return nullptr;
-    if (playback) ControlSprites->ExtractAll<tresetstarter>();
+    if (playback && ControlSprites->ExtractAll<tresetstarter>() > 0) ForgetStarters();
     auto starter = Make<tresetstarter>(delay, scene, playback);
     starter->NoFadeIn = noFadeIn ? 1 : 0;
     return ControlSprites->Add(std::move(starter));
+}
+
+bool HasPlaybackStarter() {
+    if (!ControlSprites) return false;
+    for (std::int32_t i = 0; i < ControlSprites->Count(); ++i)
+        if (auto* s = dynamic_cast<tresetstarter*>(ControlSprites->Items(i)); s && s->Playback) return true;
+    return false;
 }
 
 bool HasResetStarter() {
@@ -42,16 +59,20 @@ bool HasResetStarter() {
     return false;
 }
 
-void RemovePlaybackStarters() {
+void RemoveAttractStarters() {
     if (!ControlSprites) return;
+    bool removed = false;
     std::int32_t i = 0;
     while (i < ControlSprites->Count()) {
         auto* s = dynamic_cast<tresetstarter*>(ControlSprites->Items(i));
-        if (s && s->Playback)
+        if (s && (s->Playback || s->StartScene == -5)) {
             ControlSprites->Extract(i);
-        else
+            removed = true;
+        } else {
             ++i;
+        }
     }
+    if (removed) ForgetStarters();
 }
 
 void AddSceneIncrementer(std::int32_t startDelay) {

@@ -89,3 +89,8 @@ const bool objectListHooksInstalled = [] {
     return true;
 }();
 } // namespace
+
+void tspritelist::VanishEach() {
+    const std::int32_t count = Count();
+    for (std::int32_t i = 0; i < count && i < Count(); ++i) Items(i)->Vanish();
+}

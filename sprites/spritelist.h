@@ -63,6 +63,10 @@ public:
     // Destroys every member, front to back, and empties the list.
     void FreeAll();
 
+    // Vanish of every member present when it starts, in list order, whatever its state. The count
+    // is taken once: members that a Vanish appends are not visited and stay.
+    void VanishEach();
+
     // Destroys the members taken out of this list. Call only where nothing can still hold one.
     void ReleaseTakenOut();
     std::int32_t TakenOutCount() const { return static_cast<std::int32_t>(takenOut_.size()); }

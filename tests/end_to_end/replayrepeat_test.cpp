@@ -6,85 +6,27 @@
 #include "shell/keystroke.h"
 #include "sound_input/kinvoex.h"
 #include "shell/replay.h"
-#include "sprites/fullscreenfilter.h"
 #include "sprites/sprite.h"
 #include "sprites/spritelist.h"
 #include "support/rand_mt_d5.h"
+#include "tests/end_to_end/framehash.h"
 #include "tests/shell/startupkit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <filesystem>
-#include <typeinfo>
 #include <vector>
 
 namespace {
 
 using namespace startupkit;
+using framehash::FrameHash;
 
 // Frames of the live game at most; a game that ends sooner is compared up to its end.
 constexpr int kFrames = 1500;
-
-// FNV-1a over the observable state of a frame.
-class thash {
-public:
-    template <class T> void Add(T value) {
-        const auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(T)>>(value);
-        for (std::uint8_t b : bytes) h_ = (h_ ^ b) * 0x100000001b3ull;
-    }
-    void Add(const char* text) {
-        for (; *text; ++text) Add(*text);
-    }
-    std::uint64_t Value() const { return h_; }
-
-private:
-    std::uint64_t h_ = 0xcbf29ce484222325ull;
-};
-
-void AddList(thash& h, const tspritelist* list) {
-    if (!list) return;
-    h.Add("list");
-    for (std::int32_t i = 0; i < list->Count(); ++i) {
-        const tsprite* s = list->Items(i);
-        // The fade-in of a started replay is drawn over the field and touches nothing else.
-        if (!s || dynamic_cast<const tfullscreenfilter*>(s)) continue;
-        h.Add(typeid(*s).name());
-        h.Add(s->State);
-        h.Add(s->X);
-        h.Add(s->Y);
-        h.Add(s->Z);
-        h.Add(s->Velocity.X);
-        h.Add(s->Velocity.Y);
-        h.Add(s->Age);
-        h.Add(s->HitPoints);
-        h.Add(s->AnimFrame);
-        h.Add(s->Scale);
-    }
-}
-
-std::uint64_t FrameHash(const Tmainform& form) {
-    thash h;
-    h.Add(form.Scene);
-    h.Add(form.Phase);
-    h.Add(form.SceneFrame);
-    h.Add(form.FrameCount);
-    h.Add(form.Score);
-    h.Add(form.Kills);
-    h.Add(form.LaserKills);
-    h.Add(form.Lives);
-    h.Add(form.Gauge);
-    h.Add(form.ShotAmmo);
-    h.Add(form.RayAmmo);
-    for (const tspritelist* list : {EnemyBullets.get(), Enemies.get(), PlayerWeapons.get(), PlayerList.get(),
-                                    NearBackground.get(), FarBackground.get(), Effects.get(), LowEffects.get(),
-                                    Overlay.get(), ControlSprites.get()})
-        AddList(h, list);
-    return h.Value();
-}
 
 // The scripted player: shot held in long bursts, the stick swept left and right with some up and
 // down, lasers, blade swings, rolls and reloads at their own periods. Never credit or start.

@@ -110,9 +110,10 @@ TEST_F(LaserGenerator, LevelThreeClearsEnemyBulletsEvenWithNoEnemies) {
     ASSERT_EQ(EnemyBullets->Count(), 3);
     EXPECT_EQ(first->vanished, 1);
     EXPECT_EQ(second->vanished, 1);
-    // The bullet the walk appended is reached in the same walk.
-    EXPECT_EQ(static_cast<tburstingbullet*>(EnemyBullets->Items(2))->vanished, 1);
-    for (std::int32_t i = 0; i < 3; ++i) EXPECT_EQ(EnemyBullets->Items(i)->State, tsprite::Dead);
+    // The bullet the burst appended is not visited by the same walk, and stays.
+    EXPECT_EQ(static_cast<tburstingbullet*>(EnemyBullets->Items(2))->vanished, 0);
+    EXPECT_EQ(EnemyBullets->Items(2)->State, tsprite::Alive);
+    for (std::int32_t i = 0; i < 2; ++i) EXPECT_EQ(EnemyBullets->Items(i)->State, tsprite::Dead);
     EXPECT_EQ(PlayerWeapons->Count(), 0);
     EXPECT_FALSE(sounds.Played("oldray"));
     const double next = Random();

@@ -1,6 +1,7 @@
 #include "shell/chaptermenu.h"
 
 #include "platform/win32/forms.h"
+#include "shell/resetstarter.h"
 #include "shell/selector.h"
 #include "sound_input/kinvoex.h"
 #include "sound_input/sonveldriver.h"
@@ -387,4 +388,25 @@ TEST_F(ChapterMenu, ShotHeldFromPhaseZeroConfirmsPhaseOneInItsFirstFrame) {
     form->incrementers.clear();
     EXPECT_EQ(Frame(0, 0, {0}), (Sounds{"select"}));
     EXPECT_EQ(form->starters, (std::vector<std::string>{"90 2 live"}));
+}
+
+TEST_F(ChapterMenu, AReplayDroppedOnTheMenuKeepsItsChoicesUntilItStarts) {
+    // The header has set blade-only, the assistance and the level; the two frames until the replay
+    // starts must not put the menu's live choices in their place.
+    for (const std::int32_t phase : {0, 1}) {
+        SCOPED_TRACE(phase);
+        form->Phase = phase;
+        form->BladeOnly = 1;
+        form->AssistMode = 0;
+        Level = 1;
+        form->PrevStickX = form->PrevStickY = 0.0f;
+        ::AddResetStarter(2, 8, true);
+        EXPECT_TRUE(Frame(-1, 1, {0}).empty()); // blade released, stick down-left, shot held
+        EXPECT_EQ(form->BladeOnly, 1);
+        EXPECT_EQ(form->AssistMode, 0);
+        EXPECT_EQ(Level, 1);
+        EXPECT_TRUE(form->starters.empty());
+        EXPECT_TRUE(form->incrementers.empty());
+        ControlSprites->FreeAll();
+    }
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +199,53 @@ TEST_F(GameFlow, StartGameResetsTheGameForEachKindOfScene) {
     }
 }
 
+TEST_F(GameFlow, AGameStartsWithNothingCarriedOverFromTheGameBefore) {
+    // What a restart in a special's hit-stop, right after a reload or with buttons held leaves
+    // behind; a live start and a playback both begin from the start values.
+    for (const bool playback : {false, true}) {
+        SCOPED_TRACE(playback);
+        form->Freeze = 40;
+        form->Shake = 8;
+        form->Noise = 1;
+        form->ShotReloadCooldown = 59;
+        form->RayReloadCooldown = 30;
+        form->PurgeCooldown = 12;
+        form->SpecialReady = 1;
+        form->PowerBladeFactor = 0.5f;
+        form->LastLockFrame = 700;
+        form->LastShotFrame = 800;
+        form->TargetHP = 5;
+        form->TargetMaxHP = 9;
+        form->ClosingCountdown = 100;
+        for (auto& b : form->PrevButtons) b = 1;
+        form->PrevStickX = -1.0f;
+        form->PrevStickY = 1.0f;
+        form->Stick = {1, -1};
+
+        ::StartGame(*form, playback, 2);
+
+        EXPECT_EQ(form->Freeze, 0);
+        EXPECT_FALSE(form->IsFrozen());
+        EXPECT_EQ(form->Shake, 0);
+        EXPECT_EQ(form->Noise, 0);
+        EXPECT_EQ(form->ShotReloadCooldown + form->RayReloadCooldown + form->PurgeCooldown, 0);
+        EXPECT_EQ(form->SpecialReady, 0);
+        EXPECT_EQ(form->PowerBladeFactor, 0.0f);
+        EXPECT_EQ(form->LastLockFrame + form->LastShotFrame, 0);
+        EXPECT_EQ(form->TargetHP + form->TargetMaxHP, 0);
+        EXPECT_EQ(form->ClosingCountdown, 0);
+        for (std::int32_t b = 0; b < 20; ++b) {
+            // The live credit and start buttons keep theirs: a held credit must not count again.
+            const bool live = b == form->Buttons.credit || b == form->Buttons.start;
+            EXPECT_EQ(form->PrevButtons[b], live ? 1 : 0) << b;
+        }
+        EXPECT_EQ(form->PrevStickX, 0.0f);
+        EXPECT_EQ(form->PrevStickY, 0.0f);
+        EXPECT_EQ(form->Stick.X, 0);
+        EXPECT_EQ(form->Stick.Y, 0);
+    }
+}
+
 TEST_F(GameFlow, ALiveStartSeedsFromTheSettingsAndEmptiesTheRecorder) {
     Settings("seed,77\nneutralcheck,1\n");
     recorder->AddFrame(1, 1, {});
@@ -344,11 +392,14 @@ TEST_F(GameFlow, CreditTable) {
     };
     const tcase cases[] = {
         {0, -5, 0, 0, 0, false, 1, true},   // title
+        {0, 0, 0, 0, 0, false, 1, true},    // the first frames, before the title
         {1, 8, 0, 0, 0, false, 1, true},    // replay
         {0, 2, 1, 0, 0, false, 1, true},    // attract flag up
         {0, 2, 0, 0, 0, false, 1, false},   // live game
         {0, -3, 0, 1, 1, false, 2, false},  // a credit in already
-        {1, 8, 0, 1, 1, false, 2, false},   // credits left from earlier
+        {1, 8, 0, 1, 1, false, 2, true},    // a replay dropped with credits in still leaves
+        {1, 8, 0, 9, 9, false, 9, true},    // and with nine, the press is not counted
+        {1, -3, 0, 1, 1, false, 2, false},  // the press-start screen after a replay only counts
         {0, -5, 0, 0, 0, true, 0, false},   // held: no second credit
         {0, 2, 0, 9, 9, false, 9, false},   // a tenth is refused
         {1, -4, 0, 0, 0, false, 1, false},  // the menu only counts
@@ -375,6 +426,8 @@ TEST_F(GameFlow, CreditTable) {
             EXPECT_EQ(form->Scene, -3);
             EXPECT_EQ(Effects->Count(), 0);
             EXPECT_EQ(form->ReturnCountdown, 0);
+            // Lowered, or the attract step would replace the press-start screen.
+            EXPECT_EQ(form->WaitForNextDemo, 0);
         } else {
             EXPECT_TRUE(form->calls.empty());
             EXPECT_EQ(form->Scene, c.scene);
@@ -382,6 +435,72 @@ TEST_F(GameFlow, CreditTable) {
         Effects->FreeAll();
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Scratch()), {}), 0); // nothing saved
+}
+
+TEST_F(GameFlow, ACreditLeavesALiveCourseAndOnlyOneStillInPlayIsSavedThen) {
+    struct tcase {
+        std::int32_t scene, lives;
+        bool saved;
+    };
+    // In play the course ends and is saved; after the loss of its ship it was saved already.
+    const tcase cases[] = {{-1, 0, true}, {-2, 0, true}, {-1, -1, false}, {-2, -1, false}};
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scene) + " lives " + std::to_string(c.lives));
+        form->calls.clear();
+        form->Replaying = 0;
+        form->Scene = c.scene;
+        form->Lives = c.lives;
+        form->Credits = form->CreditsAtChange = 0;
+        form->PrevButtons[8] = 0;
+        recorder->Clear();
+        recorder->AddFrame(1, 0, {});
+        Hold({8});
+        ::CreditStep(*form);
+        EXPECT_EQ(form->Scene, -3);
+        EXPECT_EQ(form->Credits, 1);
+        EXPECT_EQ(form->calls, (std::vector<std::string>{"SetupScene:-3,0", "ClearAllSprites"}));
+        const std::string file = ReplayFileName(Level, c.scene);
+        EXPECT_EQ(std::filesystem::exists(file), c.saved);
+        std::filesystem::remove(file);
+    }
+    // A live chapter in play only counts the credit.
+    form->Scene = 2;
+    form->Lives = 2;
+    form->PrevButtons[8] = 0;
+    ::CreditStep(*form);
+    EXPECT_EQ(form->Scene, 2);
+    EXPECT_EQ(form->Credits, 2);
+}
+
+TEST_F(GameFlow, AStarterTakenOutAfterBlackingTheFieldShowsItAgain) {
+    // A replay starter blacks the field in the Move one frame before it starts; taken out before
+    // that start, by a credit or by the next dropped file, it must not leave the field black.
+    const std::function<void()> takeOut[] = {
+        [&] {
+            form->Scene = 8;
+            form->Replaying = 1;
+            form->Credits = form->CreditsAtChange = 0;
+            form->PrevButtons[8] = 0;
+            Hold({8});
+            ::CreditStep(*form);
+            EXPECT_EQ(form->Scene, -3);
+        },
+        [&] { AddResetStarter(2, -1, true); },
+    };
+    for (std::size_t i = 0; i < std::size(takeOut); ++i) {
+        SCOPED_TRACE(i);
+        ControlSprites->FreeAll();
+        AddResetStarter(2, 8, true);
+        ControlSprites->Pass(true);
+        ASSERT_EQ(form->ResetPending, 1);
+        takeOut[i]();
+        EXPECT_EQ(form->ResetPending, 0);
+    }
+    // The starter that replaced the taken one blacks the field for one frame of its own.
+    ControlSprites->Pass(true);
+    EXPECT_EQ(form->ResetPending, 1);
+    ControlSprites->Pass(true);
+    EXPECT_EQ(form->ResetPending, 0);
 }
 
 TEST_F(GameFlow, AHeldCreditButtonInsertsOneCreditAndAReleaseArmsIt) {
@@ -415,6 +534,53 @@ TEST_F(GameFlow, ACreditJumpDropsAReplayStillWaitingButKeepsAGameStart) {
     ::CreditStep(*form);
     EXPECT_TRUE(Starters().empty());
     EXPECT_EQ(form->Scene, -3);
+}
+
+TEST_F(GameFlow, ACreditOrAStartForTheMenuDropsAReplayOrTheTitleStillWaiting) {
+    // A replay dropped (or queued by the attract step) a frame before, or the title the first
+    // attract step queued, would cover the press-start screen or the menu the player paid for.
+    struct tcase {
+        const char* what;
+        std::int32_t scene, credits;
+        int button;
+        std::int32_t sceneAfter;
+        bool dropped;
+    };
+    const tcase cases[] = {{"a credit on the press-start screen", -3, 1, 8, -3, true},
+                           {"a credit before the title", 0, 0, 8, -3, true},
+                           {"start for the menu", -3, 1, 9, -4, true},
+                           // During a game the credit only counts; the dropped file has replaced
+                           // the game's fields already and goes on to start.
+                           {"a credit in a live chapter", 2, 0, 8, 2, false}};
+    for (const tcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlSprites->FreeAll();
+        form->Scene = c.scene;
+        form->Replaying = 0;
+        form->WaitForNextDemo = 0;
+        form->Credits = form->CreditsAtChange = c.credits;
+        form->PrevButtons[8] = 0;
+        AddResetStarter(2, -1, true);
+        AddResetStarter(1, -5, false, true);
+        AddResetStarter(90, 2, false); // a game start stays
+        Hold({c.button});
+        ::CreditStep(*form);
+        if (form->Scene == -3) ::PressStartStep(*form);
+        EXPECT_EQ(form->Scene, c.sceneAfter);
+        ASSERT_EQ(Starters().size(), c.dropped ? 1u : 3u);
+        EXPECT_EQ(Starters().back()->StartScene, 2);
+    }
+}
+
+TEST_F(GameFlow, AGameThatEndsWhileADroppedReplayWaitsIsNotSavedInItsPlace) {
+    form->Scene = 2;
+    form->Replaying = 0;
+    AddResetStarter(2, -1, true);
+    ::EndGame(*form);
+    EXPECT_FALSE(std::filesystem::exists(ReplayFileName(Level, 2)));
+    ControlSprites->FreeAll();
+    ::EndGame(*form);
+    EXPECT_TRUE(std::filesystem::exists(ReplayFileName(Level, 2)));
 }
 
 TEST_F(GameFlow, PressStartTable) {

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <tuple>
@@ -405,28 +406,28 @@ TEST_F(Startup, TheSnapshotCounterStopsAtItsTopAndAFailedSnapshotIsReported) {
     EXPECT_NE(SettingsText().find("snapshotcounter,2147483647"), std::string::npos) << SettingsText();
 }
 
-TEST_F(Startup, SpaceDrawsThreeTargetAnglesFromTheGameStream) {
+TEST_F(Startup, SpaceTurnsTheSceneryWithoutDrawingFromTheGameStream) {
     Settings(WindowedSettings());
     tjournalform* form = Start();
-
-    Seed(24);
-    const float r1 = RandomSingle(), r2 = RandomSingle(), r3 = RandomSingle();
-    const double fourth = Random();
     constexpr ext pi = 3.14159265358979323846264338327950288L;
-
-    Seed(24);
-    Key(*form, platform::WM_KEYDOWN, platform::VK_SPACE);
-    EXPECT_EQ(Random(), fourth); // a game in which Space was pressed draws on three places later
     const tscrollvectorcontroler& c = *ScrollVectorControler;
-    EXPECT_EQ(c.TargetAngles.X, static_cast<float>((r1 * 0.1L - 0.05L) * pi));
-    EXPECT_EQ(c.TargetAngles.Y, static_cast<float>((r2 * 0.1L - 0.05L) * pi));
-    EXPECT_EQ(c.TargetAngles.Z, static_cast<float>((r3 * 2.0L - 1.0L) * pi));
 
-    Seed(24);
-    const double first = Random();
-    Seed(24);
-    Key(*form, platform::WM_KEYUP, platform::VK_SPACE); // the release draws nothing
-    EXPECT_EQ(Random(), first);
+    std::vector<TVec3> targets;
+    for (int press = 0; press < 3; ++press) {
+        Seed(24);
+        const double first = Random();
+        Seed(24);
+        Key(*form, platform::WM_KEYDOWN, platform::VK_SPACE);
+        Key(*form, platform::WM_KEYUP, platform::VK_SPACE);
+        EXPECT_EQ(Random(), first) << press; // a replay repeats its game whatever Space did
+        EXPECT_LE(std::fabs(c.TargetAngles.X), Single(0.05L * pi));
+        EXPECT_LE(std::fabs(c.TargetAngles.Y), Single(0.05L * pi));
+        EXPECT_LE(std::fabs(c.TargetAngles.Z), Single(pi));
+        targets.push_back(c.TargetAngles);
+    }
+    // Each press draws a new target from the key's own stream.
+    EXPECT_NE(targets[0].Z, targets[1].Z);
+    EXPECT_NE(targets[1].Z, targets[2].Z);
 }
 
 TEST_F(Startup, EnterAddsAScrollingFloorToEffects) {

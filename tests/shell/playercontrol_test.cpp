@@ -289,12 +289,18 @@ TEST_F(PlayerControlTest, WithTheNeutralCheckOneButtonHeldThenTheOtherStartsNoth
 }
 
 TEST_F(PlayerControlTest, ALevelThreeSpearSpecialVanishesEveryEnemyBullet) {
+    // Its Vanish appends a bullet, as a mine's fan does; the appended one is not visited.
     class tbullet : public tsprite {
     public:
-        void Vanish() override { ++Vanished; }
+        explicit tbullet(bool bursts) : Bursts(bursts) {}
+        void Vanish() override {
+            ++Vanished;
+            if (Bursts) EnemyBullets->Add(Make<tbullet>(false));
+        }
+        bool Bursts;
         int Vanished = 0;
     };
-    auto* b = EnemyBullets->Add(Make<tbullet>());
+    auto* b = EnemyBullets->Add(Make<tbullet>(true));
     lockOn.Slots[0].Target = AddTarget();
     form.Replaying = 1;
     form.SpecialReady = 1;
@@ -303,6 +309,8 @@ TEST_F(PlayerControlTest, ALevelThreeSpearSpecialVanishesEveryEnemyBullet) {
     tstickpair stick;
     EXPECT_EQ(RunPlayerControl(form, stick), tplayercontrolresult::SpecialStarted);
     EXPECT_EQ(b->Vanished, 1);
+    ASSERT_EQ(EnemyBullets->Count(), 2);
+    EXPECT_EQ(static_cast<tbullet*>(EnemyBullets->Items(1))->Vanished, 0);
 }
 
 } // namespace

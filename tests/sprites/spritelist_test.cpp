@@ -119,6 +119,38 @@ TEST_F(ListTest, AppendedMembersAreReachedInTheSamePass) {
                               "link3.D"}));
 }
 
+TEST_F(ListTest, VanishEachVisitsTheMembersPresentAtItsStartWhateverTheirState) {
+    class tbursting : public tsprite {
+    public:
+        tbursting(tspritelist& list, bool bursts) : list_(list), bursts_(bursts) {}
+        void Vanish() override {
+            tsprite::Vanish();
+            ++vanished;
+            if (bursts_) list_.Add(Make<tbursting>(list_, true)); // as a mine's fan does
+        }
+        int vanished = 0;
+
+    private:
+        tspritelist& list_;
+        bool bursts_;
+    };
+    tspritelist list;
+    auto* mine = list.Add(Make<tbursting>(list, true));
+    auto* dead = list.Add(Make<tbursting>(list, false));
+    dead->State = tsprite::Dead;
+    auto* shot = list.Add(Make<tbursting>(list, true));
+    list.VanishEach();
+    EXPECT_EQ(mine->vanished, 1);
+    EXPECT_EQ(dead->vanished, 1);
+    EXPECT_EQ(shot->vanished, 1);
+    // Each burst appended one member; neither was visited, and both stay.
+    ASSERT_EQ(list.Count(), 5);
+    for (std::int32_t i = 3; i < 5; ++i) {
+        EXPECT_EQ(static_cast<tbursting*>(list.Items(i))->vanished, 0);
+        EXPECT_EQ(list.Items(i)->State, tsprite::Alive);
+    }
+}
+
 TEST_F(ListTest, FrozenPassDrawsWithoutMovingAndStillFreesTheDead) {
     tspritelist list;
     list.Add(Probe("a"));
