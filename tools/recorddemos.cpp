@@ -13,6 +13,7 @@
 #include "shell/replay.h"
 #include "sprites/spritelist.h"
 #include "tools/demopilot.h"
+#include "tools/headlessgame.h"
 
 #include <array>
 #include <cstdint>
@@ -137,40 +138,13 @@ int Usage() {
 // Records one scene in this process: the game started in a scratch folder of its own, so that the
 // recording uses the default settings, not the player's. 0 on success.
 int RecordHere(std::int32_t scene, const std::filesystem::path& target, const tgoal& goal) {
-    namespace fs = std::filesystem;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("VALMORINE_HEADLESS", "1", 0);
-    char pattern[] = "/tmp/recorddemos_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) {
-        std::fprintf(stderr, "recorddemos: no scratch folder\n");
-        return 1;
-    }
-    const fs::path scratch = made;
-    std::ofstream(scratch / "valmorine.ini") << "scorename,VALMORINE\nwindowmode,0\n";
-
-    int status = 0;
-    try {
-        platform::SetExeFolder(scratch.string() + "/");
-        platform::TApplication& app = platform::Application();
-        app.Initialize();
-        Tmainform* form = app.CreateForm<Tmainform>();
+    const int status = RunHeadlessGame("recorddemos", [&](Tmainform& form) {
         std::error_code error;
-        if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
-        if (!RecordScene(*form, scene, goal, target.string())) {
-            std::fprintf(stderr, "recorddemos: scene %d not saved to %s\n", static_cast<int>(scene),
-                         target.string().c_str());
-            status = 1;
-        }
-        platform::SetKeyboardStateForTest(nullptr);
-        app.DestroyForms();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "recorddemos: %s\n", e.what());
-        status = 1;
-    }
-    std::error_code error;
-    fs::remove_all(scratch, error);
+        if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
+        if (RecordScene(form, scene, goal, target.string())) return 0;
+        std::fprintf(stderr, "recorddemos: scene %d not saved to %s\n", static_cast<int>(scene), target.string().c_str());
+        return 1;
+    });
     std::fflush(stdout);
     return status;
 }

@@ -13,6 +13,7 @@
 #include "resources/generator/pixelfont.h"
 #include "shell/mainform.h"
 #include "sprites/spritelist.h"
+#include "tools/headlessgame.h"
 
 #include <png.h>
 
@@ -518,29 +519,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: screensheet <sheet.png> <demomaster folder> [<contrast report>] [--check]\n");
         return 2;
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("VALMORINE_HEADLESS", "1", 0);
-    char pattern[] = "/tmp/screensheet_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) {
-        std::fprintf(stderr, "screensheet: no scratch folder\n");
-        return 1;
-    }
-    const fs::path scratch = made;
-    std::ofstream(scratch / "valmorine.ini") << "scorename,VALMORINE\nwindowmode,0\n";
-    std::error_code error;
-    fs::copy(args[1], scratch / "demomaster", fs::copy_options::recursive, error);
-
-    int status = 0;
-    try {
-        platform::SetExeFolder(scratch.string() + "/");
-        platform::TApplication& app = platform::Application();
-        app.Initialize();
-        Tmainform* form = app.CreateForm<Tmainform>();
-        Run run(*form);
-        Script(*form, run);
-        platform::SetKeyboardStateForTest(nullptr);
+    const auto copyReplays = [&args](const fs::path& folder) {
+        std::error_code error;
+        fs::copy(args[1], folder / "demomaster", fs::copy_options::recursive, error);
+    };
+    return RunHeadlessGame("screensheet", [&](Tmainform& form) {
+        int status = 0;
+        Run run(form);
+        Script(form, run);
         std::string report = "contrast of the texts on the screens (WCAG 2 ratio; at least 4.5 : 1 wanted)\n";
         int low = 0, failing = 0;
         for (const Probe& probe : Probes()) {
@@ -563,11 +549,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "screensheet: %d texts below 4.5 : 1, %d shots not at their scene\n", failing, run.missed);
             status = 1;
         }
-        app.DestroyForms();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "screensheet: %s\n", e.what());
-        status = 1;
-    }
-    fs::remove_all(scratch, error);
-    return status;
+        return status;
+    }, copyReplays);
 }

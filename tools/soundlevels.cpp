@@ -17,6 +17,7 @@
 #include "shell/replay.h"
 #include "sound_input/sonvel.h"
 #include "sound_input/sonveldriver.h"
+#include "tools/headlessgame.h"
 
 #include <algorithm>
 #include <array>
@@ -272,9 +273,6 @@ int main(int argc, char** argv) {
     const bool replay = args.size() == 2 && args[0] == "replay";
     if (!chapter && !replay) return Usage();
 
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("VALMORINE_HEADLESS", "1", 0);
     namespace fs = std::filesystem;
     std::string replayFile;
     if (replay) {
@@ -285,21 +283,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    char pattern[] = "/tmp/soundlevels_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) {
-        std::fprintf(stderr, "soundlevels: no scratch folder\n");
-        return 1;
-    }
-    const fs::path scratch = made;
-    std::ofstream(scratch / "valmorine.ini") << "scorename,VALMORINE\nwindowmode,0\n";
-
-    int status = 0;
-    try {
-        platform::SetExeFolder(scratch.string() + "/");
-        platform::TApplication& app = platform::Application();
-        app.Initialize();
-        Tmainform* form = app.CreateForm<Tmainform>();
+    return RunHeadlessGame("soundlevels", [&](Tmainform& form) {
         tsession session(realtime, !wav.empty());
         session.ListVoices(voices && !realtime);
         if (!session.HasSound()) throw std::runtime_error("no audio device");
@@ -310,41 +294,34 @@ int main(int argc, char** argv) {
             const int scene = std::atoi(args[1].c_str());
             const int frames = std::atoi(args[2].c_str()) * 1000 / kFrameMs;
             what = "chapter " + args[1];
-            form->StartGame(false, scene);
+            form.StartGame(false, scene);
             int games = 1, kills = 0;
             // A game that is lost starts again at once: the session stays in the chapter.
             for (int f = 0; f < frames; ++f) {
-                if (form->Scene != scene) {
-                    form->StartGame(false, scene);
+                if (form.Scene != scene) {
+                    form.StartGame(false, scene);
                     ++games;
                 }
-                kills = std::max(kills, form->Kills);
+                kills = std::max(kills, form.Kills);
                 const std::array<std::uint8_t, 256> keys = ScriptedKeys(f);
                 platform::SetKeyboardStateForTest(&keys);
-                session.Tick(*form);
+                session.Tick(form);
             }
             std::printf("%s: %d games, at most %d kills in one\n", what.c_str(), games, kills);
         } else {
             what = "replay " + fs::path(replayFile).filename().string();
-            if (!DropFiles(*form, {replayFile})) throw std::runtime_error("the replay does not load");
-            for (int f = 0; f < 5 && !form->Replaying; ++f) session.Tick(*form);
-            if (!form->Replaying) throw std::runtime_error("the replay does not start");
+            if (!DropFiles(form, {replayFile})) throw std::runtime_error("the replay does not load");
+            for (int f = 0; f < 5 && !form.Replaying; ++f) session.Tick(form);
+            if (!form.Replaying) throw std::runtime_error("the replay does not start");
             // To the last recorded frame, and one second on.
-            const int limit = form->Recorder->Count() + 62;
-            for (int f = 0; f < limit && form->Recorder->Cursor < form->Recorder->Count(); ++f) session.Tick(*form);
-            for (int f = 0; f < 62; ++f) session.Tick(*form);
+            const int limit = form.Recorder->Count() + 62;
+            for (int f = 0; f < limit && form.Recorder->Cursor < form.Recorder->Count(); ++f) session.Tick(form);
+            for (int f = 0; f < 62; ++f) session.Tick(form);
         }
-        platform::SetKeyboardStateForTest(nullptr);
         std::printf("%s: %d frames\n", what.c_str(), session.Frames());
         if (!realtime) session.levels.Print(what.c_str(), session.mixSeconds);
         session.PrintVoices();
         if (!wav.empty()) WriteWav(wav, session.all, session.levels.rate);
-        app.DestroyForms();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "soundlevels: %s\n", e.what());
-        status = 1;
-    }
-    std::error_code error;
-    fs::remove_all(scratch, error);
-    return status;
+        return 0;
+    });
 }

@@ -1,0 +1,45 @@
+#include "tools/headlessgame.h"
+
+#include "platform/input/dinput.h"
+#include "platform/win32/files.h"
+#include "platform/win32/forms.h"
+#include "shell/mainform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <string>
+
+int RunHeadlessGame(const char* tool, const std::function<int(Tmainform&)>& play,
+                    const std::function<void(const std::filesystem::path&)>& prepare) {
+    namespace fs = std::filesystem;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("VALMORINE_HEADLESS", "1", 0);
+    const std::string name = tool;
+    std::string pattern = "/tmp/" + name + "_XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "%s: no scratch folder\n", tool);
+        return 1;
+    }
+    const fs::path scratch = pattern;
+    std::ofstream(scratch / "valmorine.ini") << "scorename,VALMORINE\nwindowmode,0\n";
+    if (prepare) prepare(scratch);
+
+    int status = 0;
+    platform::TApplication& app = platform::Application();
+    try {
+        platform::SetExeFolder(scratch.string() + "/");
+        app.Initialize();
+        status = play(*app.CreateForm<Tmainform>());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", tool, e.what());
+        status = 1;
+    }
+    platform::SetKeyboardStateForTest(nullptr);
+    app.DestroyForms();
+    std::error_code error;
+    fs::remove_all(scratch, error);
+    return status;
+}
