@@ -43,3 +43,22 @@ int RunHeadlessGame(const char* tool, const std::function<int(Tmainform&)>& play
     fs::remove_all(scratch, error);
     return status;
 }
+
+std::array<std::uint8_t, 256> ScriptedPilotKeys(int frame) {
+    std::array<std::uint8_t, 256> keys{};
+    const auto hold = [&keys](std::uint8_t key) { keys[key] = 0x80; };
+    if (frame % 240 < 200) hold(platform::DIK_Z);
+    switch (frame / 45 % 6) {
+    case 0: hold(platform::DIK_LEFT); break;
+    case 1: hold(platform::DIK_LEFT); hold(platform::DIK_UP); break;
+    case 3: hold(platform::DIK_RIGHT); break;
+    case 4: hold(platform::DIK_RIGHT); hold(platform::DIK_DOWN); break;
+    default: break;
+    }
+    if (frame % 300 >= 100 && frame % 300 < 140) hold(platform::DIK_X);
+    if (frame % 500 >= 250 && frame % 500 < 275) hold(platform::DIK_C);
+    if (frame % 700 >= 600 && frame % 700 < 620) hold(platform::DIK_V);
+    if (frame % 900 >= 450 && frame % 900 < 460) hold(platform::DIK_A);
+    if (frame % 900 >= 800 && frame % 900 < 810) hold(platform::DIK_S);
+    return keys;
+}

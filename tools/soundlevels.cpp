@@ -129,27 +129,6 @@ void WriteWav(const std::string& file, const std::vector<std::int16_t>& pcm, int
     for (std::int16_t s : pcm) u16(static_cast<std::uint16_t>(s));
 }
 
-// The pilot of the chapter session: shots in long bursts, the stick swept across the field, lasers,
-// blade swings, rolls and reloads at their own periods.
-std::array<std::uint8_t, 256> ScriptedKeys(int frame) {
-    std::array<std::uint8_t, 256> keys{};
-    const auto hold = [&keys](std::uint8_t key) { keys[key] = 0x80; };
-    if (frame % 240 < 200) hold(platform::DIK_Z);
-    switch (frame / 45 % 6) {
-    case 0: hold(platform::DIK_LEFT); break;
-    case 1: hold(platform::DIK_LEFT); hold(platform::DIK_UP); break;
-    case 3: hold(platform::DIK_RIGHT); break;
-    case 4: hold(platform::DIK_RIGHT); hold(platform::DIK_DOWN); break;
-    default: break;
-    }
-    if (frame % 300 >= 100 && frame % 300 < 140) hold(platform::DIK_X);
-    if (frame % 500 >= 250 && frame % 500 < 275) hold(platform::DIK_C);
-    if (frame % 700 >= 600 && frame % 700 < 620) hold(platform::DIK_V);
-    if (frame % 900 >= 450 && frame % 900 < 460) hold(platform::DIK_A);
-    if (frame % 900 >= 800 && frame % 900 < 810) hold(platform::DIK_S);
-    return keys;
-}
-
 // Renders the sound of each frame right after it, or paces the frames for the running device.
 class tsession {
 public:
@@ -303,7 +282,7 @@ int main(int argc, char** argv) {
                     ++games;
                 }
                 kills = std::max(kills, form.Kills);
-                const std::array<std::uint8_t, 256> keys = ScriptedKeys(f);
+                const std::array<std::uint8_t, 256> keys = ScriptedPilotKeys(f);
                 platform::SetKeyboardStateForTest(&keys);
                 session.Tick(form);
             }

@@ -11,6 +11,7 @@
 #include "support/rand_mt_d5.h"
 #include "tests/end_to_end/framehash.h"
 #include "tests/shell/startupkit.h"
+#include "tools/headlessgame.h"
 
 #include <gtest/gtest.h>
 
@@ -27,27 +28,6 @@ using framehash::FrameHash;
 
 // Frames of the live game at most; a game that ends sooner is compared up to its end.
 constexpr int kFrames = 1500;
-
-// The scripted player: shot held in long bursts, the stick swept left and right with some up and
-// down, lasers, blade swings, rolls and reloads at their own periods. Never credit or start.
-std::array<std::uint8_t, 256> ScriptedKeys(int frame) {
-    std::array<std::uint8_t, 256> keys{};
-    const auto hold = [&keys](std::uint8_t key) { keys[key] = 0x80; };
-    if (frame % 240 < 200) hold(platform::DIK_Z);
-    switch (frame / 45 % 6) {
-    case 0: hold(platform::DIK_LEFT); break;
-    case 1: hold(platform::DIK_LEFT); hold(platform::DIK_UP); break;
-    case 3: hold(platform::DIK_RIGHT); break;
-    case 4: hold(platform::DIK_RIGHT); hold(platform::DIK_DOWN); break;
-    default: break;
-    }
-    if (frame % 300 >= 100 && frame % 300 < 140) hold(platform::DIK_X);
-    if (frame % 500 >= 250 && frame % 500 < 275) hold(platform::DIK_C);
-    if (frame % 700 >= 600 && frame % 700 < 620) hold(platform::DIK_V);
-    if (frame % 900 >= 450 && frame % 900 < 460) hold(platform::DIK_A);
-    if (frame % 900 >= 800 && frame % 900 < 810) hold(platform::DIK_S);
-    return keys;
-}
 
 class ReplayRepeats : public StartupTest, public ::testing::WithParamInterface<std::int32_t> {
 protected:
@@ -74,7 +54,7 @@ TEST_P(ReplayRepeats, PlaybackShowsTheLiveGameFrameByFrame) {
     std::int32_t topScore = 0, topKills = 0;
     // A chapter whose last ship is lost goes back to the title some frames later: the run stops there.
     for (int f = 0; f < kFrames && form->Scene == scene; ++f) {
-        keys = ScriptedKeys(f);
+        keys = ScriptedPilotKeys(f);
         platform::SetKeyboardStateForTest(&keys);
         form->GameTick();
         live.push_back(FrameHash(*form));
