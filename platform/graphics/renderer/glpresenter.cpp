@@ -16,6 +16,7 @@ namespace platform {
 using namespace gldetail;
 
 void GlRenderer::Present(SurfaceCore& target, const RECT& source) {
+    GiveBackFreeHeap();
     FpuGuard fpu;
     GlSection gl(*this);
     if (!Current() || !target.framebuffer) return;

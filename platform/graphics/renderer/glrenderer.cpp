@@ -36,6 +36,17 @@ void ChooseSoftwareRasterizerThreads() {
 
 GlRenderer::GlRenderer(void* window) : window_(window) {}
 
+// With the trim threshold raised (Start), memory freed inside the heap stays resident: what loading
+// and compiling left behind, and what the rasterizer freed. About once a second, when much of it is
+// free, its whole pages are given back; outside the lock, so the presenting thread goes on.
+void GlRenderer::GiveBackFreeHeap() {
+    constexpr int kPresentsBetweenTrims = 64;
+    constexpr std::size_t kFreeWorthTrimming = 4u << 20;
+    if (++presentsSinceTrim_ < kPresentsBetweenTrims) return;
+    presentsSinceTrim_ = 0;
+    if (mallinfo2().fordblks >= kFreeWorthTrimming) malloc_trim(0);
+}
+
 std::shared_ptr<GlRenderer> GlRenderer::ForWindow(void* sdlWindow, HRESULT* error) {
     *error = DD_OK;
     if (!sdlWindow) {
