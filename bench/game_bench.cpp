@@ -13,6 +13,7 @@
 #include "shell/keystroke.h"
 #include "shell/lumexframedevice.h"
 #include "shell/mainform.h"
+#include "tools/headlessgame.h"
 #include "shell/replay.h"
 
 #include <algorithm>
@@ -139,9 +140,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* names[] = {"course1", "course2", "bossfight"};
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("VALMORINE_HEADLESS", "1", 0);
     namespace fs = std::filesystem;
     for (std::string& file : files) {
         std::error_code error;
@@ -152,34 +150,20 @@ int main(int argc, char** argv) {
         }
     }
 
-    // A folder of its own as the game's folder, with the default settings.
-    char pattern[] = "/tmp/game_bench_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) {
-        std::fprintf(stderr, "game_bench: no scratch folder\n");
-        return 1;
-    }
-    const fs::path scratch = made;
-    std::ofstream(scratch / "valmorine.ini") << "scorename,VALMORINE\nwindowmode,0\n";
-
-    int status = 0;
-    try {
-        platform::SetExeFolder(scratch.string() + "/");
-        platform::TApplication& app = platform::Application();
-        app.Initialize();
-        Tmainform* form = app.CreateForm<Tmainform>();
+    return RunHeadlessGame("game_bench", [&](Tmainform& form) {
+        int status = 0;
         // The start-up settles into the title first.
-        for (int f = 0; f < 30; ++f) form->GameTick();
+        for (int f = 0; f < 30; ++f) form.GameTick();
         tfigures worst;
         worst.logicFramesPerS = 1e300;
         for (std::size_t i = 0; i < files.size(); ++i) {
             tfigures f;
             int logicFrames = 0, frames = 0;
-            f.logicFramesPerS = LogicFramesPerS(*form, files[i], logicFrames);
-            const std::int32_t logicScore = form->Score;
-            WholeFrames(*form, files[i], f, frames);
+            f.logicFramesPerS = LogicFramesPerS(form, files[i], logicFrames);
+            const std::int32_t logicScore = form.Score;
+            WholeFrames(form, files[i], f, frames);
             std::fprintf(stderr, "%s: %d frames (%d without drawing), score %d (%d)\n", names[i], frames, logicFrames,
-                         static_cast<int>(form->Score), static_cast<int>(logicScore));
+                         static_cast<int>(form.Score), static_cast<int>(logicScore));
             if (frames == 0) status = 1;
             Print(names[i], f);
             worst.logicFramesPerS = std::min(worst.logicFramesPerS, f.logicFramesPerS);
@@ -190,12 +174,6 @@ int main(int argc, char** argv) {
             worst.peakRssMb = std::max(worst.peakRssMb, f.peakRssMb);
         }
         Print("worst", worst);
-        app.DestroyForms();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "game_bench: %s\n", e.what());
-        status = 1;
-    }
-    std::error_code error;
-    fs::remove_all(scratch, error);
-    return status;
+        return status;
+    });
 }

@@ -7,6 +7,7 @@
 #include "platform/win32/forms.h"
 #include "shell/keystroke.h"
 #include "shell/mainform.h"
+#include "tools/headlessgame.h"
 #include "sprites/sprite.h"
 #include "sprites/spritelist.h"
 
@@ -110,40 +111,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: recordboss <folder>\n");
         return 2;
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("VALMORINE_HEADLESS", "1", 0);
     namespace fs = std::filesystem;
     const fs::path out = argv[1];
 
-    char pattern[] = "/tmp/recordboss_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) {
-        std::fprintf(stderr, "recordboss: no scratch folder\n");
-        return 1;
-    }
-    const fs::path scratch = made;
-    std::ofstream(scratch / "valmorine.ini") << "scorename,VALMORINE\nwindowmode,0\n";
-
-    int status = 0;
-    try {
-        platform::SetExeFolder(scratch.string() + "/");
-        platform::TApplication& app = platform::Application();
-        app.Initialize();
-        Tmainform* form = app.CreateForm<Tmainform>();
-        form->StartGame(false, kChapter00);
-        int frame = 0, lost = 0, lives = form->Lives;
+    return RunHeadlessGame("recordboss", [&](Tmainform& form) {
+        int status = 0;
+        form.StartGame(false, kChapter00);
+        int frame = 0, lost = 0, lives = form.Lives;
         // The chapter's close ends the game and saves it, as does the loss of the last ship.
-        for (; frame < kMaxFrames && form->Scene == kChapter00 && form->Phase < 2 && form->Lives >= 0; ++frame) {
+        for (; frame < kMaxFrames && form.Scene == kChapter00 && form.Phase < 2 && form.Lives >= 0; ++frame) {
             const std::array<std::uint8_t, 256> keys = PilotKeys();
             platform::SetKeyboardStateForTest(&keys);
-            form->GameTick();
-            if (form->Lives < lives) ++lost;
-            lives = form->Lives;
+            form.GameTick();
+            if (form.Lives < lives) ++lost;
+            lives = form.Lives;
         }
-        if (form->Phase < 2 && form->Lives >= 0) form->EndGame();
+        if (form.Phase < 2 && form.Lives >= 0) form.EndGame();
         std::printf("boss fight: %d frames, %d recorded, %d ships lost, phase %d\n", frame,
-                    static_cast<int>(form->Recorder->Count()), lost, static_cast<int>(form->Phase));
+                    static_cast<int>(form.Recorder->Count()), lost, static_cast<int>(form.Phase));
         const std::string file = ReplayFileName(Level, kChapter00);
         std::error_code error;
         fs::create_directories(out, error);
@@ -152,13 +137,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "recordboss: the fight was not saved to %s\n", (out / "bossfight.dat").string().c_str());
             status = 1;
         }
-        platform::SetKeyboardStateForTest(nullptr);
-        app.DestroyForms();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "recordboss: %s\n", e.what());
-        status = 1;
-    }
-    std::error_code error;
-    fs::remove_all(scratch, error);
-    return status;
+        return status;
+    });
 }
