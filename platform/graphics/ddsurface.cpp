@@ -20,7 +20,7 @@ void Describe(const SurfaceCore& s, DDSURFACEDESC2* desc) {
         return;
     }
     desc->ddpfPixelFormat = FormatOf(s.kind);
-    if (!s.pixels.empty()) {
+    if (s.HasPixels()) {
         desc->dwFlags |= DDSD_PITCH;
         desc->lPitch = s.pitch;
     }
@@ -65,7 +65,7 @@ HRESULT DDSurface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
 HRESULT DDSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, void*) {
     SurfaceCore& s = *core_;
     if (!desc) return DDERR_INVALIDPARAMS;
-    if (s.pixels.empty()) return DDERR_UNSUPPORTED;
+    if (!s.HasPixels()) return DDERR_UNSUPPORTED;
     if (s.locked) return DDERR_SURFACEBUSY;
     const RECT whole{0, 0, s.width, s.height};
     const RECT r = rect ? *rect : whole;
@@ -74,6 +74,7 @@ HRESULT DDSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, void*) {
     const bool readOnly = (flags & DDLOCK_READONLY) != 0;
     if (s.renderTarget) s.renderer->ReadBack(s);
     else if (s.renderer && !readOnly) s.renderer->FlushIfUses(s);
+    if (s.renderer) s.renderer->RestorePixels(s);
     s.locked = true;
     s.lockedReadOnly = readOnly;
     Describe(s, desc);
@@ -113,7 +114,7 @@ HRESULT DDSurface::Copy(LONG x, LONG y, DDSurface* source, RECT* sourceRect, boo
     if (!source) return DDERR_INVALIDOBJECT;
     SurfaceCore& d = *core_;
     SurfaceCore& s = *source->core_;
-    if (d.pixels.empty() || s.pixels.empty()) return DDERR_UNSUPPORTED;
+    if (!d.HasPixels() || !s.HasPixels()) return DDERR_UNSUPPORTED;
     const RECT whole{0, 0, s.width, s.height};
     const RECT r = sourceRect ? *sourceRect : whole;
     if (!Valid(r, s.width, s.height)) return DDERR_INVALIDRECT;
@@ -138,7 +139,11 @@ HRESULT DDSurface::Copy(LONG x, LONG y, DDSurface* source, RECT* sourceRect, boo
         if (d.kind != s.kind) return DDERR_INVALIDPIXELFORMAT;
         s.renderer->ReadBack(s);
     }
-    if (d.renderer) d.renderer->FlushIfUses(d);
+    if (d.renderer) {
+        d.renderer->FlushIfUses(d);
+        d.renderer->RestorePixels(d);
+    }
+    if (s.renderer) s.renderer->RestorePixels(s);
     CopyBlock(d.Buffer(), static_cast<int>(dx), static_cast<int>(dy), s.Buffer(), static_cast<int>(sx),
               static_cast<int>(sy), static_cast<int>(w), static_cast<int>(h), s.kind, keyed, s.key);
     d.textureDirty = d.blackenedDirty = true;

@@ -18,6 +18,12 @@ struct SurfaceCore {
     PixelKind kind = PixelKind::XRGB8888;
     int pitch = 0;
     std::vector<std::uint8_t> pixels; // none for the primary surface and the Z buffer
+    // A picture uploaded once and unchanged since gives its pixels up: a sampling copy holds each of
+    // them exactly, and they are read back from it when they are wanted again.
+    unsigned pixelsIn = 0;           // that texture (texture or blackened), or 0
+    std::uint32_t droppedFill = 0;   // the bits the copy does not hold, the same in every pixel
+    std::uint32_t droppedKey = 0;    // a blackened copy's key colour (raw), for its black texels
+    int uploads = 0;
     bool keyed = false;
     DWORD key = 0;
     bool locked = false;
@@ -45,6 +51,7 @@ struct SurfaceCore {
     SurfaceCore& operator=(const SurfaceCore&) = delete;
     ~SurfaceCore();
 
+    bool HasPixels() const { return !pixels.empty() || pixelsIn != 0; }
     PixelBuffer Buffer() { return PixelBuffer{pixels.data(), pitch, width, height}; }
 };
 

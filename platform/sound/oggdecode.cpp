@@ -48,15 +48,17 @@ void Put32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x) {
     Put16(v, at + 2, x >> 16);
 }
 
-// Decodes an opened stream into a WAVE image; closes the stream.
+// Decodes an opened stream into a WAVE image; closes the stream. The samples are decoded straight
+// after the header's room, so a long piece is held once while it is decoded.
 bool DecodeOpened(OggVorbis_File& vf, std::vector<std::uint8_t>& image) {
+    constexpr std::size_t kHeader = 44;
     const vorbis_info* info = ov_info(&vf, -1);
     bool ok = info && (info->channels == 1 || info->channels == 2) && info->rate >= 100 && info->rate <= 200000;
-    std::vector<std::uint8_t> pcm;
+    image.assign(kHeader, 0);
     if (ok) {
         const ogg_int64_t total = ov_pcm_total(&vf, -1);
         if (total > 0 && static_cast<std::uint64_t>(total) * info->channels * 2 <= kOggPcmLimit)
-            pcm.reserve(static_cast<std::size_t>(total) * info->channels * 2);
+            image.reserve(kHeader + static_cast<std::size_t>(total) * info->channels * 2);
         char chunk[8192];
         int section = 0;
         for (;;) {
@@ -67,17 +69,20 @@ bool DecodeOpened(OggVorbis_File& vf, std::vector<std::uint8_t>& image) {
             // A chained stream that changes its layout cannot share one format chunk.
             const vorbis_info* now = ov_info(&vf, section);
             if (!now || now->channels != info->channels || now->rate != info->rate) { ok = false; break; }
-            if (pcm.size() + static_cast<std::size_t>(n) > kOggPcmLimit) { ok = false; break; }
-            pcm.insert(pcm.end(), chunk, chunk + n);
+            if (image.size() - kHeader + static_cast<std::size_t>(n) > kOggPcmLimit) { ok = false; break; }
+            image.insert(image.end(), chunk, chunk + n);
         }
-        ok = ok && !pcm.empty();
+        ok = ok && image.size() > kHeader;
     }
     const int channels = info ? info->channels : 0;
     const long rate = info ? info->rate : 0;
     ov_clear(&vf);
-    if (!ok) return false;
-    const std::uint32_t dataSize = static_cast<std::uint32_t>(pcm.size() & ~std::size_t(channels * 2 - 1));
-    image.assign(44 + static_cast<std::size_t>(dataSize), 0);
+    if (!ok) {
+        image.clear();
+        return false;
+    }
+    const std::uint32_t dataSize = static_cast<std::uint32_t>((image.size() - kHeader) & ~std::size_t(channels * 2 - 1));
+    image.resize(kHeader + dataSize);
     std::memcpy(image.data(), "RIFF", 4);
     Put32(image, 4, 36 + dataSize);
     std::memcpy(image.data() + 8, "WAVEfmt ", 8);
@@ -90,7 +95,6 @@ bool DecodeOpened(OggVorbis_File& vf, std::vector<std::uint8_t>& image) {
     Put16(image, 34, 16);
     std::memcpy(image.data() + 36, "data", 4);
     Put32(image, 40, dataSize);
-    std::memcpy(image.data() + 44, pcm.data(), dataSize);
     return true;
 }
 

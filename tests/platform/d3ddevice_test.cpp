@@ -765,5 +765,98 @@ TEST_F(WindowSized, DrawingWhileThePictureIsShown) {
     EXPECT_EQ(window[static_cast<std::size_t>(400) * width + 600] & 0xFFFFFF, 0x00FF00u);
 }
 
+// A picture that has been drawn once may keep its pixels only in the sampling copy. Every way of
+// reading or writing them afterwards sees exactly the bytes that were written: the bits a texel does
+// not hold (XRGB's fourth byte), the alpha, and the key-coloured pixels of a copy drawn blackened.
+TEST_F(D3DFixture, DrawnPicturesGiveBackExactlyThePixelsWrittenIntoThem) {
+    struct Case {
+        const char* name;
+        PixelKind kind;
+        bool keyedDraw; // drawn as a keyed blended texture (blackened) rather than blitted
+        std::uint32_t (*raw)(int x, int y);
+    };
+    const Case cases[] = {
+        {"XRGB, fourth byte 0", PixelKind::XRGB8888, false,
+         [](int x, int y) { return static_cast<std::uint32_t>(x * 9 << 16 | y * 7 << 8 | (x ^ y)); }},
+        {"XRGB, fourth bytes differ", PixelKind::XRGB8888, false,
+         [](int x, int y) { return static_cast<std::uint32_t>((x & 1) << 24 | x * 9 << 16 | y * 7); }},
+        {"ARGB, alpha varies", PixelKind::ARGB8888, false,
+         [](int x, int y) { return static_cast<std::uint32_t>((x * 16 + y) << 24 | y * 5 << 16 | x * 3); }},
+        {"RGB565", PixelKind::RGB565, false, [](int x, int y) { return static_cast<std::uint32_t>(x * 2049 + y * 33); }},
+        {"ARGB keyed, drawn blackened", PixelKind::ARGB8888, true,
+         [](int x, int y) { return (x + y) % 3 == 0 ? 0xFFFF00FFu : 0xFF000000u | Rgb(x * 16, y * 16, 0x40); }},
+    };
+    constexpr int kSide = 16;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DDSURFACEDESC2 d;
+        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        d.dwWidth = d.dwHeight = kSide;
+        d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY;
+        d.ddpfPixelFormat = FormatOf(c.kind);
+        IDirectDrawSurface7* picture = nullptr;
+        ASSERT_EQ(dd->CreateSurface(&d, &picture, nullptr), DD_OK);
+        const int bytes = LayoutOf(c.kind).bytes;
+        auto write = [&](std::uint32_t (*raw)(int, int)) {
+            DDSURFACEDESC2 l;
+            ASSERT_EQ(picture->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                    WritePixel(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch + x * bytes, bytes, raw(x, y));
+            ASSERT_EQ(picture->Unlock(nullptr), DD_OK);
+        };
+        auto expectRaw = [&](IDirectDrawSurface7* s, std::uint32_t (*raw)(int, int), const char* when) {
+            DDSURFACEDESC2 l;
+            ASSERT_EQ(s->Lock(nullptr, &l, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
+            int wrong = 0;
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                    if (ReadPixel(static_cast<const std::uint8_t*>(l.lpSurface) + y * l.lPitch + x * bytes, bytes) !=
+                        (raw(x, y) & (bytes == 2 ? 0xFFFFu : 0xFFFFFFFFu)))
+                        ++wrong;
+            s->Unlock(nullptr);
+            EXPECT_EQ(wrong, 0) << when;
+        };
+        auto draw = [&] {
+            if (c.keyedDraw) {
+                DDCOLORKEY k{0xFFFF00FF, 0xFFFF00FF};
+                picture->SetColorKey(DDCKEY_SRCBLT, &k);
+                device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 1);
+                device->SetTexture(0, picture);
+                D3DTLVERTEX v[4] = {TL(0, 0, 0xFFFFFFFF, 0, 0), TL(kSide, 0, 0xFFFFFFFF, 1, 0),
+                                    TL(0, kSide, 0xFFFFFFFF, 0, 1), TL(kSide, kSide, 0xFFFFFFFF, 1, 1)};
+                ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kTLVertex, v, 4, 0), D3D_OK);
+                device->SetTexture(0, nullptr);
+                device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 0);
+            } else {
+                ASSERT_EQ(back->BltFast(0, 0, picture, nullptr, DDBLTFAST_NOCOLORKEY), DD_OK);
+            }
+            Picture(); // everything drawn so far is done
+        };
+        write(c.raw);
+        draw();
+        expectRaw(picture, c.raw, "read back after the first draw");
+        // A copy on the CPU takes the same pixels.
+        DDSURFACEDESC2 od = d;
+        od.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        IDirectDrawSurface7* copy = nullptr;
+        ASSERT_EQ(dd->CreateSurface(&od, &copy, nullptr), DD_OK);
+        ASSERT_EQ(copy->BltFast(0, 0, picture, nullptr, DDBLTFAST_NOCOLORKEY), DD_OK);
+        expectRaw(copy, c.raw, "copied on the CPU");
+        // Written again after it was drawn: the new pixels are read and drawn.
+        write([](int x, int y) { return static_cast<std::uint32_t>(0xFF000000u | (x + y) * 0x010203u); });
+        draw();
+        expectRaw(picture, [](int x, int y) { return static_cast<std::uint32_t>(0xFF000000u | (x + y) * 0x010203u); },
+                  "written again");
+        if (!c.keyedDraw) {
+            const TestImage image = Picture();
+            const std::uint32_t raw = (0xFF000000u | 8 * 0x010203u) & (bytes == 2 ? 0xFFFFu : 0xFFFFFFFFu);
+            EXPECT_EQ(image.At(5, 3), ToArgb(c.kind, raw) & 0xFFFFFF);
+        }
+        EXPECT_EQ(copy->Release(), 0u);
+        EXPECT_EQ(picture->Release(), 0u);
+    }
+}
+
 } // namespace
 } // namespace d3dtest

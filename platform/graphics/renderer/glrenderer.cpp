@@ -37,11 +37,11 @@ void ChooseSoftwareRasterizerThreads() {
 GlRenderer::GlRenderer(void* window) : window_(window) {}
 
 // With the trim threshold raised (Start), memory freed inside the heap stays resident: what loading
-// and compiling left behind, and what the rasterizer freed. About once a second, when much of it is
-// free, its whole pages are given back; outside the lock, so the presenting thread goes on.
+// and compiling left behind, and what the rasterizer freed. Every 16 pictures, when a megabyte or
+// more of it is free, its whole pages are given back; outside the lock, so the presenting thread goes on.
 void GlRenderer::GiveBackFreeHeap() {
-    constexpr int kPresentsBetweenTrims = 64;
-    constexpr std::size_t kFreeWorthTrimming = 4u << 20;
+    constexpr int kPresentsBetweenTrims = 16;
+    constexpr std::size_t kFreeWorthTrimming = 1u << 20;
     if (++presentsSinceTrim_ < kPresentsBetweenTrims) return;
     presentsSinceTrim_ = 0;
     if (mallinfo2().fordblks >= kFreeWorthTrimming) malloc_trim(0);
@@ -69,9 +69,10 @@ bool GlRenderer::Start(HRESULT* error) {
     GlSection gl(*this);
     // The rasterizer allocates and frees large blocks with every frame: keeping freed memory in the
     // heap spares the page faults of giving it back and taking it again, and the other threads the
-    // interruptions that each return of memory costs them.
+    // interruptions that each return of memory costs them. Blocks of a megabyte or more (decoded
+    // sounds, their lock copies, large pictures) come once: they are mapped and given back when freed.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     context_ = SDL_GL_CreateContext(static_cast<SDL_Window*>(window_));
     if (!context_) {
         std::fprintf(stderr, "no OpenGL 3.3 context: %s\n", SDL_GetError());

@@ -46,6 +46,8 @@ public:
     void ReadBack(SurfaceCore& target);
     void WriteBack(SurfaceCore& target);
     void Forget(SurfaceCore& surface);
+    // The pixels of a surface that gave them up after its upload, read back from the copy.
+    void RestorePixels(SurfaceCore& surface);
 
     // Unscaled copy of the source block (sx, sy, w, h) to (dx, dy); the block lies inside both.
     void Blit(const std::shared_ptr<SurfaceCore>& target, int dx, int dy, const std::shared_ptr<SurfaceCore>& source,
@@ -99,6 +101,8 @@ private:
     // glsurfaces.cpp.
     void Upload(SurfaceCore& surface);
     void UploadBlackened(SurfaceCore& surface);
+    // After the first upload of a picture: its pixels go when the copy in convert_ gives each of them back.
+    void DropPixels(SurfaceCore& surface, unsigned copy, bool blackened);
     // The texture a batch samples, uploaded when its pixels changed.
     unsigned TextureFor(const DrawState& state, SurfaceCore& texture, bool fromSnapshot);
     void TakeSnapshot(SurfaceCore& target);

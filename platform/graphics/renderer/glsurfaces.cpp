@@ -179,6 +179,7 @@ void GlRenderer::Forget(SurfaceCore& surface) {
         if (surface.framebuffer) glDeleteFramebuffers(1, &surface.framebuffer);
         if (surface.depthBuffer) glDeleteRenderbuffers(1, &surface.depthBuffer);
     }
+    surface.pixelsIn = 0;
     surface.texture = surface.colour = surface.snapshot = surface.framebuffer = surface.depthBuffer = 0;
     surface.blackened = 0;
     surface.textureDirty = surface.blackenedDirty = true;
@@ -188,17 +189,20 @@ void GlRenderer::Forget(SurfaceCore& surface) {
 void GlRenderer::Upload(SurfaceCore& surface) {
     AwaitPresenter();
     if (!surface.renderer) surface.renderer = shared_from_this();
+    RestorePixels(surface);
     if (!surface.texture) surface.texture = MakeTexture(surface.width, surface.height);
     Convert(surface, convert_);
     glBindTexture(GL_TEXTURE_2D, surface.texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, surface.width, surface.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                     convert_.data());
     surface.textureDirty = false;
+    DropPixels(surface, surface.texture, false);
 }
 
 void GlRenderer::UploadBlackened(SurfaceCore& surface) {
     AwaitPresenter();
     if (!surface.renderer) surface.renderer = shared_from_this();
+    RestorePixels(surface);
     if (!surface.blackened) surface.blackened = MakeTexture(surface.width, surface.height);
     Convert(surface, convert_);
     const std::uint32_t key = ToArgb(surface.kind, surface.key) & 0x00FFFFFFu;
@@ -209,6 +213,61 @@ void GlRenderer::UploadBlackened(SurfaceCore& surface) {
                     convert_.data());
     surface.blackenedDirty = false;
     surface.blackenedKey = surface.key;
+    DropPixels(surface, surface.blackened, true);
+}
+
+void GlRenderer::DropPixels(SurfaceCore& surface, unsigned copy, bool blackened) {
+    if (++surface.uploads != 1 || surface.renderTarget || surface.locked || surface.pixels.empty()) return;
+    const int bytes = LayoutOf(surface.kind).bytes;
+    const std::uint32_t all = bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
+    const std::uint32_t lost = all & ~FromArgb(surface.kind, 0xFFFFFFFFu);
+    const std::uint32_t fill = ReadPixel(surface.pixels.data(), bytes) & lost;
+    bool keySeen = false;
+    std::uint32_t key = 0;
+    // Every pixel must come back exactly from its texel: bits the texel does not hold the same in
+    // all of them, and in a blackened copy one raw value behind all the black texels.
+    for (int y = 0; y < surface.height; ++y) {
+        const std::uint8_t* row = surface.pixels.data() + static_cast<std::ptrdiff_t>(y) * surface.pitch;
+        const std::uint32_t* texels = convert_.data() + static_cast<std::size_t>(y) * surface.width;
+        for (int x = 0; x < surface.width; ++x) {
+            const std::uint32_t raw = ReadPixel(row + x * bytes, bytes);
+            if (blackened && texels[x] == 0) {
+                if (!keySeen) key = raw;
+                keySeen = true;
+                if (raw != key) return;
+            } else if ((FromArgb(surface.kind, texels[x]) | fill) != raw) {
+                return;
+            }
+        }
+    }
+    surface.pixels.clear();
+    surface.pixels.shrink_to_fit();
+    surface.pixelsIn = copy;
+    surface.droppedFill = fill;
+    surface.droppedKey = blackened ? key : 0;
+}
+
+void GlRenderer::RestorePixels(SurfaceCore& surface) {
+    if (!surface.pixelsIn) return;
+    FpuGuard fpu;
+    GlSection gl(*this);
+    const int bytes = LayoutOf(surface.kind).bytes;
+    surface.pixels.assign(static_cast<std::size_t>(surface.pitch) * surface.height, 0);
+    const unsigned copy = surface.pixelsIn;
+    const bool blackened = copy == surface.blackened && copy != surface.texture;
+    surface.pixelsIn = 0;
+    if (!Current()) return; // the window and its pictures are gone
+    convert_.resize(static_cast<std::size_t>(surface.width) * surface.height);
+    glBindTexture(GL_TEXTURE_2D, copy);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, convert_.data());
+    for (int y = 0; y < surface.height; ++y) {
+        std::uint8_t* row = surface.pixels.data() + static_cast<std::ptrdiff_t>(y) * surface.pitch;
+        const std::uint32_t* texels = convert_.data() + static_cast<std::size_t>(y) * surface.width;
+        for (int x = 0; x < surface.width; ++x)
+            WritePixel(row + x * bytes, bytes,
+                       blackened && texels[x] == 0 ? surface.droppedKey
+                                                   : FromArgb(surface.kind, texels[x]) | surface.droppedFill);
+    }
 }
 
 unsigned GlRenderer::TextureFor(const DrawState& state, SurfaceCore& texture, bool fromSnapshot) {
