@@ -42,6 +42,7 @@ struct SurfaceCore {
     bool blackenedDirty = true;
     DWORD blackenedKey = 0;    // the key it was made for
     unsigned framebuffer = 0, colour = 0, depthBuffer = 0;
+    unsigned copyFramebuffer = 0; // the colour texture alone, for plain blits
     unsigned snapshot = 0;     // copy of the picture for blits from the target itself
     bool snapshotValid = false;
     RECT snapshotDirty;        // what was drawn into the target since the copy was taken

@@ -765,6 +765,60 @@ TEST_F(WindowSized, DrawingWhileThePictureIsShown) {
     EXPECT_EQ(window[static_cast<std::size_t>(400) * width + 600] & 0xFFFFFF, 0x00FF00u);
 }
 
+// Unkeyed blits copy texel for texel wherever they land, from pictures with and without alpha and
+// from inside a larger picture; the pixels around the block keep what was there.
+TEST_F(D3DFixture, PlainBlitsCopyTexelForTexelAtAnyPlace) {
+    struct Case {
+        PixelKind kind;
+        int width, height;
+        RECT from;
+        int x, y;
+    };
+    const Case cases[] = {
+        {PixelKind::XRGB8888, 40, 96, {0, 0, 40, 96}, 0, 0},    // a side panel's shape, at the corner
+        {PixelKind::XRGB8888, 97, 61, {3, 5, 90, 60}, 11, 7},   // odd sizes inside the picture
+        {PixelKind::RGB565, 33, 17, {1, 2, 33, 17}, 100, 85},   // cut at the right and bottom edges
+        {PixelKind::ARGB8888, 21, 13, {0, 0, 21, 13}, 101, 3},  // with alpha: written opaque
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " " << c.width << "x" << c.height);
+        DDSURFACEDESC2 d;
+        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        d.dwWidth = static_cast<DWORD>(c.width);
+        d.dwHeight = static_cast<DWORD>(c.height);
+        d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+        d.ddpfPixelFormat = FormatOf(c.kind);
+        IDirectDrawSurface7* picture = nullptr;
+        ASSERT_EQ(dd->CreateSurface(&d, &picture, nullptr), DD_OK);
+        const int bytes = LayoutOf(c.kind).bytes;
+        auto raw = [&](int x, int y) {
+            const auto v = static_cast<std::uint32_t>((x * 37 + y * 11) << 16 | (x * 5 + y * 29) << 8 | (x ^ y) * 7);
+            return bytes == 2 ? v & 0xFFFF : v | static_cast<std::uint32_t>(x & 3) << 30;
+        };
+        DDSURFACEDESC2 l;
+        ASSERT_EQ(picture->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                WritePixel(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch + x * bytes, bytes, raw(x, y));
+        ASSERT_EQ(picture->Unlock(nullptr), DD_OK);
+        ClearAll(0x123456);
+        RECT from = c.from;
+        ASSERT_EQ(back->BltFast(static_cast<DWORD>(c.x), static_cast<DWORD>(c.y), picture, &from, DDBLTFAST_NOCOLORKEY),
+                  DD_OK);
+        const TestImage image = Picture();
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const int sx = x - c.x + c.from.left, sy = y - c.y + c.from.top;
+                const bool inside = sx >= c.from.left && sx < c.from.right && sy >= c.from.top && sy < c.from.bottom;
+                const std::uint32_t want = inside ? ToArgb(c.kind, raw(sx, sy)) & 0xFFFFFF : 0x123456u;
+                if (image.At(x, y) != want) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(picture->Release(), 0u);
+    }
+}
+
 // A picture that has been drawn once may keep its pixels only in the sampling copy. Every way of
 // reading or writing them afterwards sees exactly the bytes that were written: the bits a texel does
 // not hold (XRGB's fourth byte), the alpha, and the key-coloured pixels of a copy drawn blackened.

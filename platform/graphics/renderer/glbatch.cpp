@@ -222,6 +222,9 @@ void GlRenderer::ApplyState(const DrawState& s, SurfaceCore& target, const Progr
                 static_cast<GLint>(s.keyShiftB));
     glUniform3fv(u[uKeyColour], 1, s.keyColour);
     if (s.mode == kModeBlit) {
+        if (batch_.texture)
+            glUniform2f(u[uTexelScale], 1.0f / static_cast<float>(batch_.texture->width),
+                        1.0f / static_cast<float>(batch_.texture->height));
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -287,9 +290,18 @@ void GlRenderer::Flush() {
         SurfaceCore& target = *b.target;
         unsigned texture = 0;
         if (b.texture) texture = TextureFor(b.state, *b.texture, b.fromSnapshot);
-        const std::uint32_t variant = VariantFor(b.state, texture != 0, b.fromSnapshot, b.oneColour);
+        std::uint32_t variant = VariantFor(b.state, texture != 0, b.fromSnapshot, b.oneColour);
+        // A plain blit of a picture without alpha writes each texel as it is, into the colour alone:
+        // the rasterizer copies such rectangles on its fast path, which a bound Z buffer rules out.
+        const bool copy = variant == kModeBlit && texture && !b.fromSnapshot && LayoutOf(b.texture->kind).abits == 0;
+        if (copy) variant |= kCopy;
         if (const Program* program = ProgramFor(variant)) {
-            BindDrawFramebuffer(target.framebuffer);
+            if (copy && !target.copyFramebuffer) {
+                glGenFramebuffers(1, &target.copyFramebuffer);
+                BindDrawFramebuffer(target.copyFramebuffer);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);
+            }
+            BindDrawFramebuffer(copy ? target.copyFramebuffer : target.framebuffer);
             glViewport(0, 0, target.width, target.height);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glUseProgram(program->id);

@@ -17,7 +17,8 @@ namespace {
 
 // One shader source, compiled per combination of the switches below, so that the software
 // rasterizer runs only what a batch needs: MODE 0 pre-transformed, 1 untransformed, 2 blit;
-// LIGHTING, TEXTURE, KEY, FOG, FLAT.
+// LIGHTING, TEXTURE, KEY, FOG, FLAT; COPY, a blit that samples in texture coordinates and writes
+// the texel as it is (the shape of draw the rasterizer's fast path takes).
 //
 // Screen positions sit on D3D's pixel centres (integer positions), nudged so that no pixel centre
 // lies on an integer edge: left and top edges are then in and right and bottom edges out, as D3D's
@@ -42,6 +43,7 @@ uniform vec3 uLightDir;
 uniform vec3 uLightDiffuse;
 uniform vec3 uLightAmbient;
 uniform vec3 uAmbient;
+uniform vec2 uTexelScale;
 #if AFFINE
 #define VARYING noperspective out
 #else
@@ -61,7 +63,9 @@ VARYING float vDepth;
 void main() {
     vec4 colour;
     float depth;
-#if TEXTURE || MODE == 2
+#if COPY
+    vUV = aUV * uTexelScale;
+#elif TEXTURE || MODE == 2
     vUV = aUV;
 #endif
 #if MODE == 2
@@ -144,7 +148,9 @@ bool Keyed(vec3 c) { return all(lessThan(abs(c - uKeyColour), vec3(0.5 / 255.0))
 // What stage 0 makes of the texel and the diffuse colour, as chosen by COLOR and ALPHA.
 #define STAGE(k) ((k) == 1 ? t : (k) == 2 ? t * d : (k) == 3 ? d * d : (k) == 4 ? t * t : d)
 void main() {
-#if MODE == 2
+#if COPY
+    oColor = texture(uTexture, vUV);
+#elif MODE == 2
     vec4 t = texelFetch(uTexture, ivec2(floor(vUV)), 0);
 #if KEY
     if (Keyed(t.rgb)) discard;
@@ -177,7 +183,8 @@ void main() {
 
 const char* kUniformNames[] = {"uTarget",     "uNudge",     "uViewport",   "uProj",   "uRecords",
                                "uLightOn",    "uLightDir",  "uLightDiffuse", "uLightAmbient", "uAmbient",
-                               "uTexture",    "uKey",       "uKeyShift",   "uFogRange",   "uFogColor",  "uKeyColour"};
+                               "uTexture",    "uKey",       "uKeyShift",   "uFogRange",   "uFogColor",  "uKeyColour",
+                               "uTexelScale"};
 
 unsigned Compile(GLenum kind, const std::string& defines, const char* source) {
     const unsigned shader = glCreateShader(kind);
@@ -292,7 +299,8 @@ const GlRenderer::Program* GlRenderer::ProgramFor(std::uint32_t variant) {
                                 std::to_string((variant & kFlat) ? 1 : 0) + "\n#define AFFINE " +
                                 std::to_string((variant & kAffine) ? 1 : 0) + "\n#define COLOR " +
                                 std::to_string(variant >> kColourShift & 7) + "\n#define ALPHA " +
-                                std::to_string(variant >> kAlphaShift & 7) + "\n";
+                                std::to_string(variant >> kAlphaShift & 7) + "\n#define COPY " +
+                                std::to_string((variant & kCopy) ? 1 : 0) + "\n";
     const unsigned id = Link(defines, kVertexShader, kFragmentShader);
     if (!id) return nullptr;
     program.id = id;

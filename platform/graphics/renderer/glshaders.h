@@ -16,13 +16,15 @@ extern const char* kPresentFragmentShader;
 // The uniforms of a variant, in the order of their names in kUniformNames.
 enum {
     uTarget, uNudge, uViewport, uProj, uRecords, uLightOn, uLightDir, uLightDiffuse, uLightAmbient, uAmbient,
-    uTexture, uKey, uKeyShift, uFogRange, uFogColor, uKeyColour, uCount
+    uTexture, uKey, uKeyShift, uFogRange, uFogColor, uKeyColour, uTexelScale, uCount
 };
 static_assert(uCount <= 40);
 
 // Which variant of the shader a batch needs; a textured one also holds the stage's colour and
 // alpha choice (StageChoice) from kColourShift and kAlphaShift on.
-enum : std::uint32_t { kLighting = 4, kTexture = 8, kKey = 16, kFog = 32, kFlat = 64, kAffine = 128, kKeyCut = 256 };
+enum : std::uint32_t {
+    kLighting = 4, kTexture = 8, kKey = 16, kFog = 32, kFlat = 64, kAffine = 128, kKeyCut = 256, kCopy = 1u << 15
+};
 constexpr int kColourShift = 9, kAlphaShift = 12;
 
 // Texture stage 0 reduced to what it yields: 0 diffuse, 1 texel, 2 texel * diffuse,

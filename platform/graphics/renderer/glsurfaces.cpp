@@ -177,10 +177,12 @@ void GlRenderer::Forget(SurfaceCore& surface) {
         unsigned textures[] = {surface.texture, surface.colour, surface.snapshot, surface.blackened};
         glDeleteTextures(4, textures);
         if (surface.framebuffer) glDeleteFramebuffers(1, &surface.framebuffer);
+        if (surface.copyFramebuffer) glDeleteFramebuffers(1, &surface.copyFramebuffer);
         if (surface.depthBuffer) glDeleteRenderbuffers(1, &surface.depthBuffer);
     }
     surface.pixelsIn = 0;
     surface.texture = surface.colour = surface.snapshot = surface.framebuffer = surface.depthBuffer = 0;
+    surface.copyFramebuffer = 0;
     surface.blackened = 0;
     surface.textureDirty = surface.blackenedDirty = true;
     surface.snapshotValid = false;
