@@ -89,10 +89,14 @@ HRESULT DDSurface::Unlock(RECT*) {
     SurfaceCore& s = *core_;
     if (!s.locked) return DDERR_NOTLOCKED;
     s.locked = false;
-    if (s.lockedReadOnly) return DD_OK;
+    if (s.lockedReadOnly) {
+        ReleaseTargetPixels(s);
+        return DD_OK;
+    }
     FpuGuard fpu;
     s.textureDirty = s.blackenedDirty = true;
     if (s.renderTarget) s.renderer->WriteBack(s);
+    ReleaseTargetPixels(s);
     return DD_OK;
 }
 
@@ -146,6 +150,7 @@ HRESULT DDSurface::Copy(LONG x, LONG y, DDSurface* source, RECT* sourceRect, boo
     if (s.renderer) s.renderer->RestorePixels(s);
     CopyBlock(d.Buffer(), static_cast<int>(dx), static_cast<int>(dy), s.Buffer(), static_cast<int>(sx),
               static_cast<int>(sy), static_cast<int>(w), static_cast<int>(h), s.kind, keyed, s.key);
+    ReleaseTargetPixels(s);
     d.textureDirty = d.blackenedDirty = true;
     return DD_OK;
 }

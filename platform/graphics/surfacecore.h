@@ -30,7 +30,8 @@ struct SurfaceCore {
     bool lockedReadOnly = false;
     bool primary = false;
     bool zbuffer = false;
-    // A render target's picture lives in its framebuffer; pixels hold it only between Lock and Unlock.
+    // A render target's picture lives in its framebuffer; pixels hold it only between Lock and Unlock
+    // (and for a copy on the CPU).
     bool renderTarget = false;
     std::shared_ptr<SurfaceCore> depth; // the attached Z buffer of a render target
 
@@ -52,8 +53,12 @@ struct SurfaceCore {
     SurfaceCore& operator=(const SurfaceCore&) = delete;
     ~SurfaceCore();
 
-    bool HasPixels() const { return !pixels.empty() || pixelsIn != 0; }
+    bool HasPixels() const { return !pixels.empty() || pixelsIn != 0 || renderTarget; }
     PixelBuffer Buffer() { return PixelBuffer{pixels.data(), pitch, width, height}; }
 };
+
+// A render target's pixels are wanted only while it is locked or copied from on the CPU: outside
+// that they are given back (ReadBack makes them again).
+void ReleaseTargetPixels(SurfaceCore& target);
 
 } // namespace platform

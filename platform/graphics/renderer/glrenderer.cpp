@@ -40,7 +40,7 @@ GlRenderer::GlRenderer(void* window) : window_(window) {}
 // and compiling left behind, and what the rasterizer freed. Every 16 pictures, when a megabyte or
 // more of it is free, its whole pages are given back; outside the lock, so the presenting thread goes on.
 void GlRenderer::GiveBackFreeHeap() {
-    constexpr int kPresentsBetweenTrims = 16;
+    constexpr int kPresentsBetweenTrims = 8;
     constexpr std::size_t kFreeWorthTrimming = 1u << 20;
     if (++presentsSinceTrim_ < kPresentsBetweenTrims) return;
     presentsSinceTrim_ = 0;

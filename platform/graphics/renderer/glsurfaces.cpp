@@ -80,6 +80,13 @@ void GlRenderer::MakeTarget(SurfaceCore& target) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     target.renderTarget = true;
+    ReleaseTargetPixels(target);
+}
+
+void ReleaseTargetPixels(SurfaceCore& target) {
+    if (!target.renderTarget || target.locked) return;
+    target.pixels.clear();
+    target.pixels.shrink_to_fit();
 }
 
 void GlRenderer::AttachDepth(SurfaceCore& target) {
@@ -108,6 +115,7 @@ void GlRenderer::AttachDepth(SurfaceCore& target) {
 void GlRenderer::ReadBack(SurfaceCore& target) {
     FpuGuard fpu;
     GlSection gl(*this);
+    if (target.pixels.empty()) target.pixels.assign(static_cast<std::size_t>(target.pitch) * target.height, 0);
     if (!Current() || !target.framebuffer) return;
     Flush();
     AwaitPresenter();
