@@ -37,7 +37,7 @@ void ChooseSoftwareRasterizerThreads() {
 GlRenderer::GlRenderer(void* window) : window_(window) {}
 
 // With the trim threshold raised (Start), memory freed inside the heap stays resident: what loading
-// and compiling left behind, and what the rasterizer freed. Every 16 pictures, when a megabyte or
+// and compiling left behind, and what the rasterizer freed. Every 8 pictures, when a megabyte or
 // more of it is free, its whole pages are given back; outside the lock, so the presenting thread goes on.
 void GlRenderer::GiveBackFreeHeap() {
     constexpr int kPresentsBetweenTrims = 8;
