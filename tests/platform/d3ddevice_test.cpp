@@ -680,6 +680,42 @@ TEST_F(D3DFixture, PresentShowsTheNewestPictureInTheWindow) {
     EXPECT_EQ(window[static_cast<std::size_t>(48) * width + 120] & 0xFFFFFF, 0x808080u);
 }
 
+// A frame of many batches, drawn straight after a picture was shown, reaches the window only when
+// it is shown itself: the rasterizer may start on it early, never before the last picture is out.
+TEST_F(D3DFixture, AFrameOfManyBatchesLeavesTheShownPictureAlone) {
+    HRESULT error = DD_OK;
+    const auto renderer = GlRenderer::ForWindow(form->SdlWindow(), &error);
+    ASSERT_TRUE(renderer);
+    int width = 0, height = 0;
+    for (int round = 0; round < 3; ++round) {
+        const D3DCOLOR shown = round == 1 ? 0x2040A0u : 0x30C050u;
+        ClearAll(shown);
+        ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        // Blending on and off in turn: every strip is a batch of its own.
+        for (int i = 0; i < 300; ++i) {
+            device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, i & 1);
+            const float x = static_cast<float>(i % kWidth);
+            FillTL(device, x, 0, x + 1, kHeight, 0xFF000000u | static_cast<D3DCOLOR>(i * 0x010307));
+        }
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+        std::vector<std::uint32_t> window = renderer->WindowPicture(&width, &height);
+        ASSERT_EQ(width, kWidth);
+        int wrong = 0;
+        for (const std::uint32_t p : window)
+            if ((p & 0xFFFFFF) != shown) ++wrong;
+        EXPECT_EQ(wrong, 0) << "round " << round;
+        const TestImage drawn = Picture();
+        ASSERT_EQ(primary->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        window = renderer->WindowPicture(&width, &height);
+        wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if ((window[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF) != drawn.At(x, y)) ++wrong;
+        EXPECT_EQ(wrong, 0) << "round " << round;
+        EXPECT_EQ(drawn.At(kWidth - 1, 0), 255 * 0x010307u & 0xFFFFFF);
+    }
+}
+
 // A window as large as the picture shows every pixel of it, and showing it changes nothing in it.
 } // namespace
 

@@ -25,6 +25,7 @@ constexpr float kCentreNudge = 0.5f - 1.0f / 256.0f;
 // How much sent work makes the rasterizer start on it (see StartRasterizing).
 constexpr std::size_t kStartTriangles = 2048;
 constexpr double kStartPixels = 256.0 * 1024.0;
+constexpr int kStartBatches = 24;
 
 GLenum BlendFactor(std::uint32_t d3d) {
     switch (d3d) {
@@ -321,7 +322,9 @@ void GlRenderer::Flush() {
             glDrawElements(primitive, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, nullptr);
             sentTriangles_ += b.indices.size() / 3;
             sentPixels_ += std::min(b.pixels, static_cast<double>(target.width) * target.height * 4.0);
-            if (sentTriangles_ >= kStartTriangles || sentPixels_ >= kStartPixels) StartRasterizing();
+            ++sentBatches_;
+            if (sentTriangles_ >= kStartTriangles || sentPixels_ >= kStartPixels || sentBatches_ >= kStartBatches)
+                StartRasterizing();
         }
     }
     b.vertices.clear();
@@ -335,10 +338,17 @@ void GlRenderer::Flush() {
 }
 
 void GlRenderer::StartRasterizing() {
-    if (PresenterBusy()) return; // the last picture is not sent yet: this work must come after it
+    // While the last picture is not sent yet, this work must come after it. The rasterizer keeps a
+    // copy of its whole shader state, some 30 KB, for each batch: once many batches wait, the
+    // picture is waited for, so that they do not pile up while it is still being drawn.
+    if (PresenterBusy()) {
+        if (sentBatches_ < kStartBatches) return;
+        AwaitPresenter();
+    }
     glFlush();
     sentTriangles_ = 0;
     sentPixels_ = 0;
+    sentBatches_ = 0;
 }
 
 } // namespace platform

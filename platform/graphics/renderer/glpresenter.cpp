@@ -44,6 +44,7 @@ void GlRenderer::Present(SurfaceCore& target, const RECT& source) {
     job.nearest = ow == sw && oh == sh;
     sentTriangles_ = 0;
     sentPixels_ = 0;
+    sentBatches_ = 0;
     if (presenter_.joinable()) {
         AwaitPresenter();
         // The picture's last draws are sent, with a fence after them, before the thread is asked

@@ -149,6 +149,7 @@ private:
     // while the next draws are still being collected, rather than all at once when the picture is needed.
     std::size_t sentTriangles_ = 0;
     double sentPixels_ = 0;
+    int sentBatches_ = 0;
     // Pictures shown since the heap's free pages were last given back.
     int presentsSinceTrim_ = 0;
     void GiveBackFreeHeap();
