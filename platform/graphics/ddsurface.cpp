@@ -95,6 +95,7 @@ HRESULT DDSurface::Unlock(RECT*) {
     }
     FpuGuard fpu;
     s.textureDirty = s.blackenedDirty = true;
+    s.keyBoxValid = false;
     if (s.renderTarget) s.renderer->WriteBack(s);
     ReleaseTargetPixels(s);
     return DD_OK;
@@ -152,6 +153,7 @@ HRESULT DDSurface::Copy(LONG x, LONG y, DDSurface* source, RECT* sourceRect, boo
               static_cast<int>(sy), static_cast<int>(w), static_cast<int>(h), s.kind, keyed, s.key);
     ReleaseTargetPixels(s);
     d.textureDirty = d.blackenedDirty = true;
+    d.keyBoxValid = false;
     return DD_OK;
 }
 

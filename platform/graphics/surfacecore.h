@@ -26,6 +26,11 @@ struct SurfaceCore {
     int uploads = 0;
     bool keyed = false;
     DWORD key = 0;
+    // The texels not of the key colour lie inside keyBox (empty when there are none), for the key
+    // keyBoxKey and the pixels as they are while keyBoxValid.
+    bool keyBoxValid = false;
+    DWORD keyBoxKey = 0;
+    RECT keyBox{};
     bool locked = false;
     bool lockedReadOnly = false;
     bool primary = false;

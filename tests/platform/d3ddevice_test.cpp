@@ -239,6 +239,135 @@ TEST_F(D3DFixture, KeyedBlendedDrawsMatchWithAndWithoutTheKeyTest) {
     EXPECT_EQ(texture->Release(), 0u);
 }
 
+// A picture with key-coloured margins, as most sprites have: each of its quads is drawn texel for
+// texel, wherever, however large, mirrored or wrapped it is, and keyed blits of it likewise.
+TEST_F(D3DFixture, KeyedSpritesWithKeyMarginsDrawTexelForTexel) {
+    constexpr int kSide = 16;
+    auto texel = [](int x, int y, bool extra) -> std::uint32_t {
+        if (extra && x == 15 && y == 7) return Rgb(0x90, 0x10, 0xE0);
+        if (x < 4 || x >= 12 || y < 6 || y >= 14 || (x + y) % 4 == 0) return 0; // the key, black
+        return Rgb(x * 16, y * 16, 0x60);
+    };
+    auto make = [&](bool extra) {
+        DDSURFACEDESC2 d;
+        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        d.dwWidth = d.dwHeight = kSide;
+        d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY;
+        d.ddpfPixelFormat = FormatOf(PixelKind::XRGB8888);
+        IDirectDrawSurface7* t = nullptr;
+        EXPECT_EQ(dd->CreateSurface(&d, &t, nullptr), DD_OK);
+        DDSURFACEDESC2 l;
+        EXPECT_EQ(t->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                WritePixel(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch + x * 4, 4, texel(x, y, extra));
+        t->Unlock(nullptr);
+        DDCOLORKEY k{0, 0};
+        t->SetColorKey(DDCKEY_SRCBLT, &k);
+        return t;
+    };
+    IDirectDrawSurface7* pictures[2] = {make(false), make(true)};
+    struct Case {
+        int picture;
+        float x, y, w, h, u0, u1, v0, v1;
+        bool additive; // key texels as transparent black, else discarded
+    };
+    const float s = 0.5f / kSide;
+    const Case cases[] = {
+        {0, 10, 10, 16, 16, -s, 1 - s, -s, 1 - s, true},   // the sprites' half-texel shift, added
+        {0, 40, 10, 16, 16, 0, 1, 0, 1, false},            // texel for texel, keyed
+        {0, -6, -8, 16, 16, -s, 1 - s, -s, 1 - s, true},   // across the top left corner
+        {0, 70, 4, 32, 32, 0, 1, 0, 1, false},             // twice the size
+        {0, 10, 40, 16, 16, 1, 0, 1, 0, true},             // mirrored both ways
+        {0, 40, 40, 16, 16, -3.0f / kSide, 13.0f / kSide, 0, 1, false},        // wrapped across
+        {1, 40, 60, 16, 16, -3.0f / kSide, 13.0f / kSide, 2.0f / kSide, 18.0f / kSide, false},
+        {0, 104, 10, 16, 16, 0, 2, 0, 1, true},            // two across in one
+        {1, 120, 70, 16, 16, -s, 1 - s, -s, 1 - s, true},  // across the right edge
+    };
+    const std::uint32_t background = Rgb(0x20, 0x30, 0x40);
+    ClearAll(background);
+    TestImage expected;
+    expected.width = kWidth;
+    expected.height = kHeight;
+    expected.pixels.assign(static_cast<std::size_t>(kWidth) * kHeight, background);
+    device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 1);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+    auto add = [](std::uint32_t a, std::uint32_t b) {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= std::min<std::uint32_t>((a >> shift & 0xFF) + (b >> shift & 0xFF), 0xFF) << shift;
+        return out;
+    };
+    for (const Case& c : cases) {
+        device->SetTexture(0, pictures[c.picture]);
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, c.additive ? 1 : 0);
+        D3DTLVERTEX v[4] = {TL(c.x, c.y, 0xFFFFFFFF, c.u0, c.v0), TL(c.x + c.w, c.y, 0xFFFFFFFF, c.u1, c.v0),
+                            TL(c.x, c.y + c.h, 0xFFFFFFFF, c.u0, c.v1),
+                            TL(c.x + c.w, c.y + c.h, 0xFFFFFFFF, c.u1, c.v1)};
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kTLVertex, v, 4, 0), D3D_OK);
+        // Pixel k of the quad samples at its centre, past the edge the sprite nudge moves back.
+        auto sampled = [](float t0, float t1, int n, int k) {
+            const double t = (t0 + (t1 - t0) * (k + 0.5 + 1.0 / 256) / n) * kSide;
+            return ((static_cast<int>(std::floor(t)) % kSide) + kSide) % kSide;
+        };
+        for (int j = 0; j < static_cast<int>(c.h); ++j)
+            for (int k = 0; k < static_cast<int>(c.w); ++k) {
+                const int px = static_cast<int>(c.x) + k, py = static_cast<int>(c.y) + j;
+                if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) continue;
+                const std::uint32_t t = texel(sampled(c.u0, c.u1, static_cast<int>(c.w), k),
+                                              sampled(c.v0, c.v1, static_cast<int>(c.h), j), c.picture == 1);
+                if (t == 0) continue;
+                std::uint32_t& p = expected.pixels[static_cast<std::size_t>(py) * kWidth + px];
+                p = c.additive ? add(p, t) : t;
+            }
+    }
+    // A texel written into the margin afterwards is drawn too.
+    DDSURFACEDESC2 l;
+    ASSERT_EQ(pictures[0]->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
+    WritePixel(static_cast<std::uint8_t*>(l.lpSurface) + l.lPitch + 4, 4, Rgb(0xF0, 0xF0, 0x10));
+    pictures[0]->Unlock(nullptr);
+    device->SetTexture(0, pictures[0]);
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    D3DTLVERTEX later[4] = {TL(4, 76, 0xFFFFFFFF, 0, 0), TL(20, 76, 0xFFFFFFFF, 1, 0), TL(4, 92, 0xFFFFFFFF, 0, 1),
+                            TL(20, 92, 0xFFFFFFFF, 1, 1)};
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, kTLVertex, later, 4, 0), D3D_OK);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if (const std::uint32_t t = x == 1 && y == 1 ? Rgb(0xF0, 0xF0, 0x10) : texel(x, y, false))
+                expected.pixels[static_cast<std::size_t>(76 + y) * kWidth + 4 + x] = t;
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 0);
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    // Keyed blits of all of it, of a part cutting into its margins, and of a part that is key only.
+    const RECT from[] = {{0, 0, kSide, kSide}, {6, 2, 14, 9}, {0, 2, 4, kSide}};
+    const int at[][2] = {{70, 60}, {92, 60}, {104, 60}};
+    for (int i = 0; i < 3; ++i) {
+        RECT to{at[i][0], at[i][1], at[i][0] + from[i].right - from[i].left, at[i][1] + from[i].bottom - from[i].top};
+        RECT f = from[i];
+        ASSERT_EQ(back->Blt(&to, pictures[0], &f, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+        for (int y = f.top; y < f.bottom; ++y)
+            for (int x = f.left; x < f.right; ++x)
+                if (const std::uint32_t t = x == 1 && y == 1 ? Rgb(0xF0, 0xF0, 0x10) : texel(x, y, false))
+                    expected.pixels[static_cast<std::size_t>(to.top + y - f.top) * kWidth + to.left + x - f.left] = t;
+    }
+    const TestImage image = Picture();
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (image.At(x, y) != expected.At(x, y) && wrong++ < 8)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << image.At(x, y) << " for "
+                              << expected.At(x, y);
+    EXPECT_EQ(wrong, 0);
+    for (IDirectDrawSurface7* p : pictures) EXPECT_EQ(p->Release(), 0u);
+}
+
 TEST_F(D3DFixture, BlendsByAlphaAndAdditively) {
     ClearAll(0x404040);
     FillTL(device, 10, 10, 40, 40, 0x80FF0000);

@@ -10,6 +10,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -60,6 +61,54 @@ void Stream(GLenum target, unsigned buffer, std::size_t& capacity, const void* d
     glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
+// Whether the texels of a picture other than those of its key colour are known to lie inside its
+// keyBox, working it out from its pixels when they are at hand. Pictures larger than 256 x 256 are
+// not looked at.
+bool KnowKeyBox(SurfaceCore& s) {
+    if (s.keyBoxValid && s.keyBoxKey == s.key) return true;
+    if (s.pixels.empty() || s.renderTarget || s.width > 256 || s.height > 256) return false;
+    const int bytes = LayoutOf(s.kind).bytes;
+    const std::uint32_t key = ToArgb(s.kind, s.key) & 0x00FFFFFFu;
+    int x0 = s.width, y0 = s.height, x1 = 0, y1 = 0;
+    for (int y = 0; y < s.height; ++y) {
+        const std::uint8_t* row = s.pixels.data() + static_cast<std::ptrdiff_t>(y) * s.pitch;
+        for (int x = 0; x < s.width; ++x)
+            if ((ToArgb(s.kind, ReadPixel(row + x * bytes, bytes)) & 0x00FFFFFFu) != key) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y + 1);
+            }
+    }
+    s.keyBox = x0 < x1 ? RECT{x0, y0, x1, y1} : RECT{};
+    s.keyBoxKey = s.key;
+    s.keyBoxValid = true;
+    return true;
+}
+
+// A sprite's pixel k (from its left or top edge, at a whole pixel) is sampled at texel coordinate
+// t0 + (k + kSpritePhase) * step: its centre, past the edge that the sprite nudge moves 1/256 back.
+constexpr double kSpritePhase = 0.5 + 1.0 / 256.0;
+
+// The pixels [k0, k1) of a sprite's span of n that may sample a texel of [c0, c1), the texels
+// repeating every size; false when a pixel samples too near a texel's edge to be sure which it is.
+bool SampledSpan(double t0, double step, int n, int size, long c0, long c1, int& k0, int& k1) {
+    constexpr double kMargin = 1.0 / 512.0;
+    k0 = n;
+    k1 = 0;
+    for (int k = 0; k < n; ++k) {
+        const double t = t0 + (k + kSpritePhase) * step, whole = std::floor(t);
+        if (t - whole < kMargin || whole + 1.0 - t < kMargin) return false;
+        long texel = static_cast<long>(std::fmod(whole, static_cast<double>(size)));
+        if (texel < 0) texel += size;
+        if (texel >= c0 && texel < c1) {
+            k0 = std::min(k0, k);
+            k1 = k + 1;
+        }
+    }
+    return true;
+}
+
 bool Overlaps(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -86,6 +135,19 @@ void GlRenderer::Blit(const std::shared_ptr<SurfaceCore>& target, int dx, int dy
     FpuGuard fpu;
     GlSection gl(*this);
     if (!Current() || !target->framebuffer) return;
+    if (keyed && !source->renderTarget && KnowKeyBox(*source)) {
+        // Key-coloured texels are not drawn: only the part of the block that holds others is.
+        const RECT& k = source->keyBox;
+        const int l = std::max(sx, static_cast<int>(k.left)), t = std::max(sy, static_cast<int>(k.top));
+        const int r = std::min(sx + w, static_cast<int>(k.right)), b = std::min(sy + h, static_cast<int>(k.bottom));
+        if (r <= l || b <= t) return;
+        dx += l - sx;
+        dy += t - sy;
+        sx = l;
+        sy = t;
+        w = r - l;
+        h = b - t;
+    }
     DrawState state{};
     state.mode = kModeBlit;
     if (keyed) SetKey(state, source->kind, source->key);
@@ -180,8 +242,83 @@ std::uint32_t GlRenderer::AddRecord(const float* record) {
     return static_cast<std::uint32_t>(r.size() / kRecordFloats - 1);
 }
 
+// Where a keyed sprite samples its key colour, it changes nothing (the key texels are discarded, or
+// drawn as transparent black that the blend adds as nothing: see KeyAsBlack). A screen-aligned quad
+// at whole pixels, mapping each axis of the picture onto one of the screen's, is cut to the pixels
+// that may sample other texels. 0: the quad stays as it is; 1: cut, into out; 2: nothing of it shows.
+int GlRenderer::CutKeyedQuad(const GpuVertex* v, const std::uint32_t* idx, GpuVertex* out) const {
+    const DrawState& s = batch_.state;
+    if (s.mode != kModePretransformed || s.primitive != kTriangles || s.fill != D3DFILL_SOLID || !s.keyOn ||
+        !batch_.texture || batch_.fromSnapshot || !KnowKeyBox(*batch_.texture))
+        return 0;
+    float x0 = v[0].x, x1 = x0, y0 = v[0].y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        if (v[i].z != v[0].z || v[i].w != v[0].w || v[i].diffuse != v[0].diffuse) return 0;
+        x0 = std::min(x0, v[i].x);
+        x1 = std::max(x1, v[i].x);
+        y0 = std::min(y0, v[i].y);
+        y1 = std::max(y1, v[i].y);
+    }
+    auto whole = [](float f) { return std::floor(f) == f && std::fabs(f) <= 65536.0f; };
+    if (!(x0 < x1 && y0 < y1) || !whole(x0) || !whole(x1) || !whole(y0) || !whole(y1)) return 0;
+    // One vertex at each corner; u set by x alone and v by y alone.
+    int corner[4] = {-1, -1, -1, -1};
+    for (int i = 0; i < 4; ++i) {
+        if ((v[i].x != x0 && v[i].x != x1) || (v[i].y != y0 && v[i].y != y1)) return 0;
+        int& c = corner[(v[i].x == x0 ? 0 : 1) + (v[i].y == y0 ? 0 : 2)];
+        if (c >= 0) return 0;
+        c = i;
+    }
+    const float u0 = v[corner[0]].u, u1 = v[corner[1]].u, t0 = v[corner[0]].v, t1 = v[corner[2]].v;
+    for (int i = 0; i < 4; ++i)
+        if (v[i].u != (v[i].x == x0 ? u0 : u1) || v[i].v != (v[i].y == y0 ? t0 : t1)) return 0;
+    // Two triangles that share a diagonal.
+    int shared = 0, sharedIndex[2] = {};
+    for (int a = 0; a < 3; ++a) {
+        if (idx[a] > 3 || idx[3 + a] > 3) return 0;
+        for (int b = 0; b < 3; ++b)
+            if (idx[a] == idx[3 + b] && shared < 2) sharedIndex[shared++] = static_cast<int>(idx[a]);
+    }
+    if (idx[0] == idx[1] || idx[1] == idx[2] || idx[0] == idx[2] || idx[3] == idx[4] || idx[4] == idx[5] ||
+        idx[3] == idx[5] || shared != 2 || v[sharedIndex[0]].x == v[sharedIndex[1]].x ||
+        v[sharedIndex[0]].y == v[sharedIndex[1]].y)
+        return 0;
+    const SurfaceCore& picture = *batch_.texture;
+    const RECT& box = picture.keyBox;
+    const int n = static_cast<int>(x1 - x0), m = static_cast<int>(y1 - y0);
+    if (n > 4096 || m > 4096) return 0;
+    const double w = picture.width, h = picture.height;
+    int k0 = 0, k1 = 0, j0 = 0, j1 = 0;
+    if (!SampledSpan(u0 * w, (static_cast<double>(u1) - u0) * w / n, n, picture.width, box.left, box.right, k0, k1) ||
+        !SampledSpan(t0 * h, (static_cast<double>(t1) - t0) * h / m, m, picture.height, box.top, box.bottom, j0, j1))
+        return 0;
+    if (k0 >= k1 || j0 >= j1) return 2;
+    if (k0 == 0 && k1 == n && j0 == 0 && j1 == m) return 0;
+    const float nx0 = x0 + static_cast<float>(k0), nx1 = x0 + static_cast<float>(k1);
+    const float ny0 = y0 + static_cast<float>(j0), ny1 = y0 + static_cast<float>(j1);
+    const auto nu0 = static_cast<float>(u0 + (static_cast<double>(u1) - u0) * k0 / n);
+    const auto nu1 = static_cast<float>(u0 + (static_cast<double>(u1) - u0) * k1 / n);
+    const auto nt0 = static_cast<float>(t0 + (static_cast<double>(t1) - t0) * j0 / m);
+    const auto nt1 = static_cast<float>(t0 + (static_cast<double>(t1) - t0) * j1 / m);
+    for (int i = 0; i < 4; ++i) {
+        out[i] = v[i];
+        const bool left = v[i].x == x0, top = v[i].y == y0;
+        out[i].x = left ? nx0 : nx1;
+        out[i].u = left ? nu0 : nu1;
+        out[i].y = top ? ny0 : ny1;
+        out[i].v = top ? nt0 : nt1;
+    }
+    return 1;
+}
+
 void GlRenderer::Append(const GpuVertex* vertices, std::size_t vertexCount, const std::uint32_t* indices,
                         std::size_t indexCount) {
+    GpuVertex cut[4];
+    if (vertexCount == 4 && indexCount == 6) {
+        const int how = CutKeyedQuad(vertices, indices, cut);
+        if (how == 2) return;
+        if (how == 1) vertices = cut;
+    }
     const auto base = static_cast<std::uint32_t>(batch_.vertices.size());
     // Untransformed corners get one colour when they have the same diffuse colour, normal and draw.
     auto same = [lit = batch_.state.mode == kModeUntransformed](const GpuVertex& a, const GpuVertex& b) {

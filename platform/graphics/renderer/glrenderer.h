@@ -97,6 +97,7 @@ private:
     // glbatch.cpp.
     void ApplyState(const DrawState& state, SurfaceCore& target, const Program& program, bool textured);
     void StartRasterizing();
+    int CutKeyedQuad(const GpuVertex* vertices, const std::uint32_t* indices, GpuVertex* out) const;
 
     // glsurfaces.cpp.
     void Upload(SurfaceCore& surface);
