@@ -23,9 +23,9 @@
 namespace platform {
 
 // Rasterizer threads that Mesa's software renderer runs when the user has not chosen a number
-// (LP_NUM_THREADS, read by that renderer alone): more cost processor time and wait for one another
-// without drawing the game's 640x480 picture sooner.
-constexpr int kSoftwareRasterizerThreads = 2;
+// (LP_NUM_THREADS, read by that renderer alone). One draws the game's 640x480 picture well inside a
+// frame, beside the thread that makes the next; more cost processor time and wait for one another.
+constexpr int kSoftwareRasterizerThreads = 1;
 
 // Sets LP_NUM_THREADS to kSoftwareRasterizerThreads when it is unset and this process may run on
 // more processors than that; the user's own setting is kept. Before the first OpenGL window.
