@@ -112,15 +112,21 @@ TEST_F(D3DFixture, VertexColoursGiveTheDiffuseOfMeshVertices) {
     EXPECT_EQ(vb->Release(), 0u);
 }
 
-// An 8x8 texture of distinct colours with magenta (the key) on a diagonal pattern.
-IDirectDrawSurface7* MakeTexture(IDirectDraw7* dd, std::uint32_t key) {
+// A square texture of the given side and format.
+IDirectDrawSurface7* NewTexture(IDirectDraw7* dd, int side, PixelKind kind) {
     DDSURFACEDESC2 d;
     d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-    d.dwWidth = d.dwHeight = 8;
+    d.dwWidth = d.dwHeight = static_cast<DWORD>(side);
     d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY;
-    d.ddpfPixelFormat = FormatOf(PixelKind::ARGB8888);
+    d.ddpfPixelFormat = FormatOf(kind);
     IDirectDrawSurface7* t = nullptr;
     EXPECT_EQ(dd->CreateSurface(&d, &t, nullptr), DD_OK);
+    return t;
+}
+
+// An 8x8 texture of distinct colours with magenta (the key) on a diagonal pattern.
+IDirectDrawSurface7* MakeTexture(IDirectDraw7* dd, std::uint32_t key) {
+    IDirectDrawSurface7* t = NewTexture(dd, 8, PixelKind::ARGB8888);
     DDSURFACEDESC2 l;
     EXPECT_EQ(t->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
     for (int y = 0; y < 8; ++y)
@@ -249,13 +255,7 @@ TEST_F(D3DFixture, KeyedSpritesWithKeyMarginsDrawTexelForTexel) {
         return Rgb(x * 16, y * 16, 0x60);
     };
     auto make = [&](bool extra) {
-        DDSURFACEDESC2 d;
-        d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
-        d.dwWidth = d.dwHeight = kSide;
-        d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY;
-        d.ddpfPixelFormat = FormatOf(PixelKind::XRGB8888);
-        IDirectDrawSurface7* t = nullptr;
-        EXPECT_EQ(dd->CreateSurface(&d, &t, nullptr), DD_OK);
+        IDirectDrawSurface7* t = NewTexture(dd, kSide, PixelKind::XRGB8888);
         DDSURFACEDESC2 l;
         EXPECT_EQ(t->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
         for (int y = 0; y < kSide; ++y)
