@@ -245,6 +245,58 @@ TEST_F(D3DFixture, KeyedBlendedDrawsMatchWithAndWithoutTheKeyTest) {
     EXPECT_EQ(texture->Release(), 0u);
 }
 
+// A keyed picture's four corners drawn as one triangle twice over are not taken for a quad: the
+// pixels are those of the triangle drawn once.
+TEST_F(D3DFixture, AKeyedTriangleDrawnTwiceOverFourCornersStaysATriangle) {
+    IDirectDrawSurface7* picture = NewTexture(dd, 16, PixelKind::XRGB8888);
+    DDSURFACEDESC2 l;
+    ASSERT_EQ(picture->Lock(nullptr, &l, DDLOCK_WAIT, nullptr), DD_OK);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool inside = x >= 4 && x < 12 && y >= 6 && y < 14;
+            WritePixel(static_cast<std::uint8_t*>(l.lpSurface) + y * l.lPitch + x * 4, 4,
+                       inside ? Rgb(x * 16, y * 16, 0x60) : 0u);
+        }
+    picture->Unlock(nullptr);
+    DDCOLORKEY k{0, 0};
+    picture->SetColorKey(DDCKEY_SRCBLT, &k);
+    D3DVERTEXBUFFERDESC desc;
+    desc.dwFVF = kTLVertex;
+    desc.dwNumVertices = 4;
+    IDirect3DVertexBuffer7* vb = nullptr;
+    ASSERT_EQ(d3d->CreateVertexBuffer(&desc, &vb, 0), D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(vb->Lock(DDLOCK_WAIT, &data, nullptr), D3D_OK);
+    const D3DTLVERTEX corners[4] = {TL(10, 10, 0xFFFFFFFF, 0, 0), TL(26, 10, 0xFFFFFFFF, 1, 0),
+                                    TL(10, 26, 0xFFFFFFFF, 0, 1), TL(26, 26, 0xFFFFFFFF, 1, 1)};
+    std::memcpy(data, corners, sizeof corners);
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    ClearAll(Rgb(0x20, 0x30, 0x40));
+    device->SetTexture(0, picture);
+    device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 1);
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 0);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    std::uint16_t twice[6] = {0, 3, 1, 0, 3, 1};
+    ASSERT_EQ(device->DrawIndexedPrimitiveVB(D3DPT_TRIANGLELIST, vb, 0, 4, twice, 6, 0), D3D_OK);
+    D3DTLVERTEX once[3] = {corners[0], corners[3], corners[1]};
+    for (D3DTLVERTEX& v : once) v.sx += 40;
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, kTLVertex, once, 3, 0), D3D_OK);
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 0);
+    device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    const TestImage image = Picture();
+    int wrong = 0;
+    for (int y = 10; y < 26; ++y)
+        for (int x = 10; x < 26; ++x)
+            if (image.At(x, y) != image.At(x + 40, y)) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(image.At(10 + 10, 10 + 7), Rgb(10 * 16, 7 * 16, 0x60)); // above the diagonal: drawn
+    EXPECT_EQ(image.At(10 + 6, 10 + 12), Rgb(0x20, 0x30, 0x40));      // below it: not
+    EXPECT_EQ(vb->Release(), 0u);
+    EXPECT_EQ(picture->Release(), 0u);
+}
+
 // A picture with key-coloured margins, as most sprites have: each of its quads is drawn texel for
 // texel, wherever, however large, mirrored or wrapped it is, and keyed blits of it likewise.
 TEST_F(D3DFixture, KeyedSpritesWithKeyMarginsDrawTexelForTexel) {

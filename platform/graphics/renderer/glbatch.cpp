@@ -272,16 +272,17 @@ int GlRenderer::CutKeyedQuad(const GpuVertex* v, const std::uint32_t* idx, GpuVe
     const float u0 = v[corner[0]].u, u1 = v[corner[1]].u, t0 = v[corner[0]].v, t1 = v[corner[2]].v;
     for (int i = 0; i < 4; ++i)
         if (v[i].u != (v[i].x == x0 ? u0 : u1) || v[i].v != (v[i].y == y0 ? t0 : t1)) return 0;
-    // Two triangles that share a diagonal.
-    int shared = 0, sharedIndex[2] = {};
-    for (int a = 0; a < 3; ++a) {
-        if (idx[a] > 3 || idx[3 + a] > 3) return 0;
-        for (int b = 0; b < 3; ++b)
-            if (idx[a] == idx[3 + b] && shared < 2) sharedIndex[shared++] = static_cast<int>(idx[a]);
-    }
+    // Two triangles of three corners each that share exactly a diagonal.
+    for (int a = 0; a < 6; ++a)
+        if (idx[a] > 3) return 0;
     if (idx[0] == idx[1] || idx[1] == idx[2] || idx[0] == idx[2] || idx[3] == idx[4] || idx[4] == idx[5] ||
-        idx[3] == idx[5] || shared != 2 || v[sharedIndex[0]].x == v[sharedIndex[1]].x ||
-        v[sharedIndex[0]].y == v[sharedIndex[1]].y)
+        idx[3] == idx[5])
+        return 0;
+    int shared = 0, sharedIndex[3] = {};
+    for (int a = 0; a < 3; ++a)
+        for (int b = 3; b < 6; ++b)
+            if (idx[a] == idx[b]) sharedIndex[shared++] = static_cast<int>(idx[a]);
+    if (shared != 2 || v[sharedIndex[0]].x == v[sharedIndex[1]].x || v[sharedIndex[0]].y == v[sharedIndex[1]].y)
         return 0;
     const SurfaceCore& picture = *batch_.texture;
     const RECT& box = picture.keyBox;
