@@ -94,8 +94,7 @@ HRESULT DDSurface::Unlock(RECT*) {
         return DD_OK;
     }
     FpuGuard fpu;
-    s.textureDirty = s.blackenedDirty = true;
-    s.keyBoxValid = false;
+    s.PixelsChanged();
     if (s.renderTarget) s.renderer->WriteBack(s);
     ReleaseTargetPixels(s);
     return DD_OK;
@@ -152,8 +151,7 @@ HRESULT DDSurface::Copy(LONG x, LONG y, DDSurface* source, RECT* sourceRect, boo
     CopyBlock(d.Buffer(), static_cast<int>(dx), static_cast<int>(dy), s.Buffer(), static_cast<int>(sx),
               static_cast<int>(sy), static_cast<int>(w), static_cast<int>(h), s.kind, keyed, s.key);
     ReleaseTargetPixels(s);
-    d.textureDirty = d.blackenedDirty = true;
-    d.keyBoxValid = false;
+    d.PixelsChanged();
     return DD_OK;
 }
 

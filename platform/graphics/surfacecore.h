@@ -58,6 +58,11 @@ struct SurfaceCore {
     SurfaceCore& operator=(const SurfaceCore&) = delete;
     ~SurfaceCore();
 
+    // The pixels were written: the sampling copies and the key box are out of date.
+    void PixelsChanged() {
+        textureDirty = blackenedDirty = true;
+        keyBoxValid = false;
+    }
     bool HasPixels() const { return !pixels.empty() || pixelsIn != 0 || renderTarget; }
     PixelBuffer Buffer() { return PixelBuffer{pixels.data(), pitch, width, height}; }
 };
